@@ -42,8 +42,8 @@ int main() {
     ImageHolders holders(stored_records());
     SdlPlatform platform(holders.picture(1));
     for (int holder = 1; holder <= 54; ++holder) {
-        platform.show_picture(holders.picture(holder));
-        platform.pending_events();
+        platform.present(holders.picture(holder));
+        platform.take_events();
     }
     const long resident_kib = peak_resident_kib();
 
@@ -62,7 +62,8 @@ int main() {
         const auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < row.repeats; ++i) {
             const auto t0 = std::chrono::steady_clock::now();
-            platform.wait(nominal);
+            const Micros deadline = platform.now() + nominal.count();
+            while (platform.sleep_until(deadline)) platform.take_events();
             measured.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
         }
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -1,11 +1,7 @@
 #include "core/pause.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-
-#include "view/event_routing.h"
-#include "view/form1.h"
 
 std::int64_t pause_passes(float k) {
     if (!(k >= 0)) return 0;
@@ -15,8 +11,4 @@ std::int64_t pause_passes(float k) {
     return static_cast<std::int64_t>(std::min(std::floor(static_cast<double>(k)) + 1, longest));
 }
 
-void Delay(Form1& form) {
-    // The count is taken before the wait; no handler runs until the pump.
-    form.platform.wait(std::chrono::microseconds(pause_passes(form.state.k)));
-    pump_events(form);
-}
+Micros pause_length(float k) { return std::max<Micros>(pause_passes(k), 1); }

@@ -1,29 +1,25 @@
 #include "core/start_up.h"
 
-#include "core/pause.h"
-#include "core/tick.h"
-#include "view/event_routing.h"
-#include "view/form1.h"
+#include "core/event_pump.h"
 
-[[noreturn]] void start_up(Form1& form) {
+void start_up(AnimationState& state, FrameTable& frames, ImageHolders& holders, Platform& platform,
+              EventHandlers& handlers, LoopCounters& counters) {
     // Frame 0 is on screen before any event is pumped; the window then stays
     // responsive while the rest load, one pump after each.
-    form.frames[0] = &form.holders.picture(1);
-    form.platform.show_picture(*form.frames[0]);
+    frames[0] = &holders.picture(1);
+    platform.present(*frames[0]);
+    const Micros shown_at = platform.now();
     for (int slot = 1; slot < frame_count; ++slot) {
-        form.frames[static_cast<std::size_t>(slot)] = &form.holders.picture(slot + 1);
-        pump_events(form);
+        frames[static_cast<std::size_t>(slot)] = &holders.picture(slot + 1);
+        pump_events(platform, handlers);
     }
 
     // Only these four: whatever the handlers wrote to the other fields during
     // loading (a click's mouse-drive mode, say) stays.
-    form.state.n = command::forward_step;
-    form.state.k = 1000000;
-    form.state.hl = 0;
-    form.state.updo = 1;
+    state.n = command::forward_step;
+    state.k = 1000000;
+    state.hl = 0;
+    state.updo = 1;
 
-    for (;;) {
-        tick(form);
-        Delay(form);
-    }
+    run_main_loop(state, frames, platform, handlers, counters, shown_at);
 }

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "core/fatal_error.h"
-#include "view/form1.h"
 
 namespace {
 
@@ -46,10 +45,10 @@ int advance_animation(AnimationState& s) {
     return phase_count * s.hl + s.l;
 }
 
-void tick(Form1& form) {
-    const int slot = advance_animation(form.state);
+const Picture& tick(AnimationState& s, const FrameTable& frames) {
+    const int slot = advance_animation(s);
     if (slot < 0 || slot >= frame_count)
-        throw FatalError("frame slot " + std::to_string(slot) + " is outside 0..53 (hl " +
-                         std::to_string(form.state.hl) + ", l " + std::to_string(form.state.l) + ")");
-    form.platform.show_picture(*form.frames[static_cast<std::size_t>(slot)]);
+        throw FatalError("frame slot " + std::to_string(slot) + " is outside 0..53 (hl " + std::to_string(s.hl) +
+                         ", l " + std::to_string(s.l) + ")");
+    return *frames[static_cast<std::size_t>(slot)];
 }

@@ -2,12 +2,11 @@
 
 #include <string>
 
-#include "core/fatal_error.h"
 #include "frames/record_decoder.h"
 
 const Picture& ImageHolders::picture(int number) {
     const std::string holder = "Image" + std::to_string(number);
-    if (number < 1 || number > frame_count) throw FatalError(holder + ": there is no such image holder");
+    if (number < 1 || number > frame_count) throw HolderError(holder + ": there is no such image holder");
     const auto index = static_cast<std::size_t>(number - 1);
     if (decoded_[index]) return pictures_[index];
 
@@ -15,11 +14,11 @@ const Picture& ImageHolders::picture(int number) {
     for (const StoredRecord& record : records_) {
         if (record.holder != holder) continue;
         if (std::string wrong = decode_record(record.bytes, pictures_[index]); !wrong.empty())
-            throw FatalError(holder + ": " + wrong);
+            throw HolderError(holder + ": " + wrong);
         decoded_[index] = true;
         return pictures_[index];
     }
-    throw FatalError(holder + ": no stored record");
+    throw HolderError(holder + ": no stored record");
 }
 
 int ImageHolders::number_of(const Picture& picture) const {

@@ -5,17 +5,24 @@
 
 #include <array>
 #include <span>
+#include <stdexcept>
 
 #include "frames/frame_table.h"
 #include "frames/picture.h"
 #include "frames/stored_records.h"
+
+// A holder whose picture cannot be had: its record is missing or bad. Fatal
+// at start-up; what() names the holder.
+struct HolderError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 class ImageHolders {
 public:
     explicit ImageHolders(std::span<const StoredRecord> records) : records_(records) {}
 
     // The picture of holder Image`number`, number 1..54. Called by start-up
-    // once per holder. Throws FatalError naming the holder when its record is
+    // once per holder. Throws HolderError naming the holder when its record is
     // missing or bad ("Image12: bitmap length 7000, expected 7062").
     const Picture& picture(int number);
 

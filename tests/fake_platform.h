@@ -1,16 +1,19 @@
 #pragma once
-// An in-memory platform: records what the program asks of it, and hands each
-// event pump the next batch of a script. The program's endless loop ends in a
-// test either through the exit sequence (ProcessEnded) or when the script
-// runs out (ScriptEnded).
+// An in-memory platform with a clock of its own: time passes only when the
+// program sleeps, and input arrives at the moments a test gives. It records
+// what the program asks of it. The program's endless loop ends in a test
+// either through the exit sequence (ProcessEnded) or when it would sleep past
+// `end_at` or after `end_after_presents` presents (ScriptEnded).
 
-#include <chrono>
 #include <deque>
+#include <limits>
+#include <map>
 #include <vector>
 
+#include "core/main_loop.h"
+#include "core/platform.h"
 #include "frames/image_holders.h"
 #include "frames/stored_records.h"
-#include "view/platform.h"
 
 struct ProcessEnded {};
 struct ScriptEnded {};
@@ -18,34 +21,97 @@ struct ScriptEnded {};
 class FakePlatform final : public Platform {
 public:
     struct Call {
-        enum class Kind { show, wait, pump, clear, end } kind;
-        const Picture* picture = nullptr;
-        std::chrono::microseconds waited{};
+        enum class Kind { present, sleep, take, clear, end } kind;
+        Micros at = 0;                      // the clock when the call was made
+        const Picture* picture = nullptr;   // present: what was presented
+        std::uint64_t ticks = 0;            // present: how many ticks had run, when `counters` is set
+    };
+    struct Arrival {
+        Micros at;
+        WindowEvent event;
     };
 
+    Micros clock = 1'000'000;
+    Micros refresh = 16'667;
+    Micros end_at = std::numeric_limits<Micros>::max();
+    std::size_t end_after_presents = std::numeric_limits<std::size_t>::max();
+    const LoopCounters* counters = nullptr;
+    // The process is stopped for `stall_for` at the first sleep from
+    // `stall_at` on (the machine slept, SIGSTOP).
+    Micros stall_at = -1;
+    Micros stall_for = 0;
     std::vector<Call> calls;
-    std::deque<std::vector<WindowEvent>> pumps;  // what each pump hands over, in turn
 
-    void show_picture(const Picture& picture) override { calls.push_back({Call::Kind::show, &picture}); }
-    void wait(std::chrono::microseconds duration) override { calls.push_back({Call::Kind::wait, nullptr, duration}); }
-    std::span<const WindowEvent> pending_events() override {
-        if (pumps.empty()) throw ScriptEnded{};
-        handed_ = std::move(pumps.front());
-        pumps.pop_front();
-        calls.push_back({Call::Kind::pump});
+    // What each call of take_events hands over, in turn, while any are left
+    // (start-up's loading pumps); after that, what has arrived by then.
+    std::deque<std::vector<WindowEvent>> pumps;
+    // Input and the moments it arrives, in time order. Input arriving at the
+    // very moment a tick falls due comes just after that tick.
+    std::deque<Arrival> arrivals;
+    // Input that arrives the moment the n-th present is made (frame 0 is the
+    // first).
+    std::map<std::size_t, std::vector<WindowEvent>> after_present;
+
+    Micros now() override { return clock; }
+    Micros refresh_period() override { return refresh; }
+
+    void present(const Picture& picture) override {
+        calls.push_back({Call::Kind::present, clock, &picture, counters != nullptr ? counters->ticks : 0});
+        const auto then = after_present.find(presents());
+        if (then == after_present.end()) return;
+        std::deque<Arrival> arriving;
+        for (const WindowEvent& e : then->second) arriving.push_back({clock, e});
+        arrivals.insert(arrivals.begin(), arriving.begin(), arriving.end());
+    }
+
+    bool sleep_until(Micros deadline) override {
+        calls.push_back({Call::Kind::sleep, clock});
+        if (presents() >= end_after_presents) throw ScriptEnded{};
+        if (stall_at >= 0 && clock >= stall_at) {
+            clock += stall_for;
+            stall_at = -1;
+        }
+        if (!arrivals.empty() && arrivals.front().at < deadline) {
+            clock = std::max(clock, arrivals.front().at);
+            return true;
+        }
+        if (deadline >= end_at) throw ScriptEnded{};
+        clock = std::max(clock, deadline);
+        return false;
+    }
+
+    std::span<const WindowEvent> take_events() override {
+        calls.push_back({Call::Kind::take, clock});
+        handed_.clear();
+        if (!pumps.empty()) {
+            handed_ = std::move(pumps.front());
+            pumps.pop_front();
+            return handed_;
+        }
+        while (!arrivals.empty() && arrivals.front().at <= clock) {
+            handed_.push_back(arrivals.front().event);
+            arrivals.pop_front();
+        }
         return handed_;
     }
-    void clear_window() override { calls.push_back({Call::Kind::clear}); }
+
+    void clear_window() override { calls.push_back({Call::Kind::clear, clock}); }
     [[noreturn]] void end_process() override {
-        calls.push_back({Call::Kind::end});
+        calls.push_back({Call::Kind::end, clock});
         throw ProcessEnded{};
     }
 
-    // The slots shown, in order (holder number - 1).
-    std::vector<int> shown_slots(const ImageHolders& holders) const {
+    std::size_t presents() const {
+        std::size_t count = 0;
+        for (const Call& call : calls) count += call.kind == Call::Kind::present;
+        return count;
+    }
+
+    // The slots presented, in order (holder number - 1).
+    std::vector<int> presented_slots(const ImageHolders& holders) const {
         std::vector<int> slots;
         for (const Call& call : calls)
-            if (call.kind == Call::Kind::show) slots.push_back(holders.number_of(*call.picture) - 1);
+            if (call.kind == Call::Kind::present) slots.push_back(holders.number_of(*call.picture) - 1);
         return slots;
     }
 

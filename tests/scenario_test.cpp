@@ -48,16 +48,18 @@ class Scenarios : public testing::TestWithParam<Scenario> {};
 TEST_P(Scenarios, ShowTheirSlots) {
     const Scenario& sc = GetParam();
     FakePlatform platform;
+    platform.refresh = 1;  // a screen that can show every tick, however fast
     ImageHolders holders(stored_records());
-    Form1 form{platform, holders};
+    Form1 form(platform, holders);
     platform.pumps.resize(53);
-    for (const Step& step : sc.steps) platform.pumps.push_back(step.then);
-    EXPECT_THROW(start_up(form), ScriptEnded);
+    // Frame 0 is the first present, tick i the (i + 1)-th.
+    for (std::size_t i = 0; i < sc.steps.size(); ++i) platform.after_present[i + 2] = sc.steps[i].then;
+    platform.end_after_presents = sc.steps.size() + 1;
+    EXPECT_THROW(form.activate(), ScriptEnded);
 
-    std::vector<int> shown = platform.shown_slots(holders);
-    ASSERT_GE(shown.size(), sc.steps.size() + 1);
+    std::vector<int> shown = platform.presented_slots(holders);
+    ASSERT_EQ(shown.size(), sc.steps.size() + 1);
     shown.erase(shown.begin());  // frame 0, shown while loading
-    shown.resize(sc.steps.size());
     std::vector<int> expected;
     for (const Step& step : sc.steps) expected.push_back(step.shows);
     EXPECT_EQ(shown, expected);
@@ -105,18 +107,26 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ScenarioPace, PointerMovesSetThePauseAndMouseDriveFixesIt) {
     FakePlatform platform;
+    platform.refresh = 1;
     ImageHolders holders(stored_records());
-    Form1 form{platform, holders};
+    Form1 form(platform, holders);
     platform.pumps.resize(53);
-    platform.pumps.push_back({move(10, 10)});
-    platform.pumps.push_back({move(0, 5)});
-    platform.pumps.push_back({click_event(), move(0, 5)});
-    platform.pumps.push_back({});
-    EXPECT_THROW(start_up(form), ScriptEnded);
-    std::vector<std::int64_t> waits;
-    for (const auto& call : platform.calls)
-        if (call.kind == FakePlatform::Call::Kind::wait) waits.push_back(call.waited.count());
-    EXPECT_EQ(waits, (std::vector<std::int64_t>{1000001, 7001, 1, 80001, 80001}));
+    platform.after_present[2] = {move(10, 10)};
+    platform.after_present[3] = {move(0, 5)};
+    platform.after_present[4] = {click_event(), move(0, 5)};
+    platform.end_after_presents = 7;
+    EXPECT_THROW(form.activate(), ScriptEnded);
+    std::vector<Micros> gaps;
+    Micros last = -1;
+    for (const auto& call : platform.calls) {
+        if (call.kind != FakePlatform::Call::Kind::present) continue;
+        if (last >= 0) gaps.push_back(call.at - last);
+        last = call.at;
+    }
+    // Tick 1 falls due the moment loading ends, with frame 0, and waits one
+    // refresh for the screen; from tick 2 on each tick falls due one pause
+    // after the one before.
+    EXPECT_EQ(gaps, (std::vector<Micros>{1, 1000000, 7001, 1, 80001, 80001}));
 }
 
 }  // namespace

@@ -6,8 +6,6 @@
 #include <array>
 #include <vector>
 
-#include "core/fatal_error.h"
-#include "core/start_up.h"
 #include "tests/fake_platform.h"
 #include "view/form1.h"
 
@@ -20,39 +18,39 @@ struct Harness {
     ImageHolders holders{stored_records()};
     Form1 form{platform, holders};
 
-    // Pumps 1..53 are the loading pumps; then one pump per pause.
-    void loading_pump(int number, std::vector<WindowEvent> events) {
-        platform.pumps.resize(53);
-        platform.pumps[static_cast<std::size_t>(number - 1)] = std::move(events);
+    Harness() {
+        platform.pumps.resize(53);  // the loading pumps
+        platform.end_after_presents = 4;
     }
-    void then_pauses(int count) {
-        platform.pumps.resize(53);
-        for (int i = 0; i < count; ++i) platform.pumps.emplace_back();
+    void loading_pump(int number, std::vector<WindowEvent> events) {
+        platform.pumps[static_cast<std::size_t>(number - 1)] = std::move(events);
     }
     template <typename Ending>
     void run() {
-        EXPECT_THROW(start_up(form), Ending);
+        EXPECT_THROW(form.activate(), Ending);
     }
 };
 
 TEST(StartUp, ShowsFrame0FirstThenLoadsWithAPumpAfterEachFrame) {
     Harness h;
-    h.then_pauses(2);
+    const Micros start = h.platform.clock;
     h.run<ScriptEnded>();
     const auto& calls = h.platform.calls;
     ASSERT_GE(calls.size(), 1U + 53 + 3);
-    EXPECT_EQ(calls[0].kind, Kind::show);
+    EXPECT_EQ(calls[0].kind, Kind::present);
     EXPECT_EQ(h.holders.number_of(*calls[0].picture), 1);
-    for (std::size_t i = 1; i <= 53; ++i) EXPECT_EQ(calls[i].kind, Kind::pump) << "call " << i;
+    for (std::size_t i = 1; i <= 53; ++i) EXPECT_EQ(calls[i].kind, Kind::take) << "call " << i;
     // Every slot refers to its own holder's picture: slot s to Image s+1.
     for (int slot = 0; slot < frame_count; ++slot)
         EXPECT_EQ(h.holders.number_of(*h.form.frames[static_cast<std::size_t>(slot)]), slot + 1);
-    // Then the loop: tick, wait at the start-up pace, pump.
-    EXPECT_EQ(calls[54].kind, Kind::show);
-    EXPECT_EQ(calls[55].kind, Kind::wait);
-    EXPECT_EQ(calls[55].waited, std::chrono::microseconds(1000001));
-    EXPECT_EQ(calls[56].kind, Kind::pump);
-    EXPECT_EQ(h.platform.shown_slots(h.holders), (std::vector<int>{0, 1, 2, 3}));
+    // Then the loop at the start-up pace: tick 1 at once, on screen one
+    // refresh after frame 0; ticks 2 and 3 a pause apart, each on screen the
+    // moment it falls due.
+    EXPECT_EQ(h.platform.presented_slots(h.holders), (std::vector<int>{0, 1, 2, 3}));
+    std::vector<Micros> presented_at;
+    for (const auto& call : calls)
+        if (call.kind == Kind::present) presented_at.push_back(call.at - start);
+    EXPECT_EQ(presented_at, (std::vector<Micros>{0, h.platform.refresh, 1000001, 2000002}));
 }
 
 TEST(StartUp, SetsTheStartingFourAndKeepsWhatLoadingLeftInTheRest) {
@@ -83,14 +81,13 @@ TEST(StartUp, EscDuringLoadingEndsBeforeTheLoop) {
     EXPECT_EQ(calls[13].kind, Kind::clear);
     EXPECT_EQ(calls[14].kind, Kind::end);
     EXPECT_EQ(h.form.state.n, 0) << "nothing after Esc ran";
-    EXPECT_EQ(h.platform.shown_slots(h.holders), std::vector<int>{0});
+    EXPECT_EQ(h.platform.presented_slots(h.holders), std::vector<int>{0});
 }
 
 TEST(StartUp, DoubleClickAndCloseRequestEndTheProgramToo) {
     for (const WindowEvent ending : {dbl_click_event(), close_event()}) {
         Harness h;
-        h.then_pauses(3);
-        h.platform.pumps[54] = {click_event(), ending, key('-')};
+        h.platform.after_present[2] = {click_event(), ending, key('-')};
         h.run<ProcessEnded>();
         const auto& calls = h.platform.calls;
         EXPECT_EQ(calls[calls.size() - 2].kind, Kind::clear);
@@ -112,12 +109,12 @@ TEST(StartUp, ABadRecordStopsStartUpNamingItsHolder) {
         }
     FakePlatform platform;
     ImageHolders holders(records);
-    Form1 form{platform, holders};
+    Form1 form(platform, holders);
     platform.pumps.resize(53);
     try {
-        start_up(form);
+        form.activate();
         FAIL() << "no error";
-    } catch (const FatalError& e) {
+    } catch (const HolderError& e) {
         EXPECT_STREQ(e.what(), "Image12: bitmap length 7000, expected 7062");
     }
     EXPECT_EQ(platform.calls.size(), 1U + 10) << "frame 0 and the ten pumps before holder 12";
@@ -129,18 +126,18 @@ TEST(StartUp, AMissingHolderIsNamed) {
         if (record.holder != "Image54") records.push_back(record);
     FakePlatform platform;
     ImageHolders holders(records);
-    Form1 form{platform, holders};
+    Form1 form(platform, holders);
     platform.pumps.resize(53);
     EXPECT_THROW(
         {
             try {
-                start_up(form);
-            } catch (const FatalError& e) {
+                form.activate();
+            } catch (const HolderError& e) {
                 EXPECT_STREQ(e.what(), "Image54: no stored record");
                 throw;
             }
         },
-        FatalError);
+        HolderError);
 }
 
 }  // namespace

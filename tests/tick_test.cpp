@@ -9,8 +9,8 @@
 
 #include "core/fatal_error.h"
 #include "core/tick.h"
-#include "tests/fake_platform.h"
-#include "view/form1.h"
+#include "frames/image_holders.h"
+#include "frames/stored_records.h"
 
 namespace {
 
@@ -67,30 +67,25 @@ INSTANTIATE_TEST_SUITE_P(
         TickCase{"lift_2_run_backward", running_at(1, -1, 0, 0, 2), {53, 52}, running_at(0, 1, 1, 0)}),
     [](const testing::TestParamInfo<TickCase>& info) { return info.param.name; });
 
-TEST(Tick, ShowsTheFrameOfItsSlotOnEveryTickEvenWhenStill) {
-    FakePlatform platform;
+TEST(Tick, AssignsTheFrameOfItsSlotOnEveryTickEvenWhenStill) {
     ImageHolders holders(stored_records());
-    Form1 form{platform, holders};
+    FrameTable frames{};
     for (int slot = 0; slot < frame_count; ++slot)
-        form.frames[static_cast<std::size_t>(slot)] = &holders.picture(slot + 1);
-    form.state = running_at(4, 0, 0, 0, 2);
-    tick(form);
-    tick(form);
-    EXPECT_EQ(platform.shown_slots(holders), (std::vector<int>{40, 40}));
+        frames[static_cast<std::size_t>(slot)] = &holders.picture(slot + 1);
+    AnimationState state = running_at(4, 0, 0, 0, 2);
+    EXPECT_EQ(holders.number_of(tick(state, frames)), 41);
+    EXPECT_EQ(holders.number_of(tick(state, frames)), 41);
 }
 
-TEST(Tick, ASlotOutsideTheTableIsFatalAndShowsNothing) {
-    FakePlatform platform;
-    ImageHolders holders(stored_records());
-    Form1 form{platform, holders};
-    form.state = running_at(0, 0, 0, 0, 3);
+TEST(Tick, ASlotOutsideTheTableIsFatal) {
+    FrameTable frames{};
+    AnimationState state = running_at(0, 0, 0, 0, 3);
     try {
-        tick(form);
+        tick(state, frames);
         FAIL() << "no error";
     } catch (const FatalError& e) {
         EXPECT_STREQ(e.what(), "frame slot 54 is outside 0..53 (hl 3, l 0)");
     }
-    EXPECT_TRUE(platform.calls.empty());
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "view/platform.h"
+#include "core/platform.h"
 
 [[noreturn]] void exit_sequence(Platform& platform) {
     platform.clear_window();

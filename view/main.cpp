@@ -3,8 +3,6 @@
 
 #include <cstdio>
 
-#include "core/fatal_error.h"
-#include "core/start_up.h"
 #include "frames/image_holders.h"
 #include "frames/stored_records.h"
 #include "view/command_line.h"
@@ -24,9 +22,9 @@ int main(int argc, char** argv) {
     try {
         ImageHolders holders(stored_records());
         SdlPlatform platform(holders.picture(1));
-        Form1 form{platform, holders};
-        start_up(form);
-    } catch (const FatalError& e) {
+        Form1 form(platform, holders);
+        form.activate();
+    } catch (const std::exception& e) {
         std::fprintf(stderr, "quilmorant: %s\n", e.what());
         return 1;
     }

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "view/platform.h"
+#include "core/platform.h"
 
 class SdlEvents {
 public:

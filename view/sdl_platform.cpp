@@ -5,6 +5,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -25,7 +26,7 @@ constexpr const char* caption = "Quilmorant In 3Lifts SpaceBar+-/*mouse,. ESC";
 
 using Clock = std::chrono::steady_clock;  // CLOCK_MONOTONIC
 
-void sleep_until(Clock::time_point when) {
+void sleep_until_time(Clock::time_point when) {
     const auto since_epoch = std::chrono::duration_cast<std::chrono::nanoseconds>(when.time_since_epoch());
     timespec ts{};
     ts.tv_sec = static_cast<time_t>(since_epoch.count() / 1'000'000'000);
@@ -103,17 +104,12 @@ struct SdlPlatform::State {
         if (SDL_UpdateWindowSurface(window) != 0) fail("SDL_UpdateWindowSurface");
     }
 
-    // Takes one SDL event into `pending`, repainting on an expose. Returns
-    // true when what it queued ends the program.
-    bool take(const SDL_Event& ev) {
-        const std::size_t before = pending.size();
+    // Takes one SDL event into `pending`, repainting on an expose.
+    void take(const SDL_Event& ev) {
         if (events.translate(ev, pending) == SdlEvents::Effect::repaint) {
             refresh_surface();
             present();
         }
-        for (std::size_t i = before; i < pending.size(); ++i)
-            if (ends_program(pending[i])) return true;
-        return false;
     }
 };
 
@@ -158,7 +154,13 @@ SdlPlatform::~SdlPlatform() {
     SDL_Quit();
 }
 
-void SdlPlatform::show_picture(const Picture& picture) {
+Micros SdlPlatform::now() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count();
+}
+
+Micros SdlPlatform::refresh_period() { return 16'667; }
+
+void SdlPlatform::present(const Picture& picture) {
     if (&picture == state_->shown) return;  // nothing on screen would change
     state_->refresh_surface();
     da::paint_frame(state_->pixels(), state_->pitch(), picture, state_->shown);
@@ -166,32 +168,31 @@ void SdlPlatform::show_picture(const Picture& picture) {
     state_->present();
 }
 
-void SdlPlatform::wait(std::chrono::microseconds duration) {
+bool SdlPlatform::sleep_until(Micros deadline_us) {
     using namespace std::chrono_literals;
-    const auto deadline = Clock::now() + duration;
+    const Clock::time_point deadline{std::chrono::microseconds(deadline_us)};
     // Sleep on the event queue while the deadline is far, then on the clock,
-    // and spin only through the last 30 microseconds, so that a long pause
-    // costs almost no processor time and still ends on time. (The timer slack
-    // is cut to 1 ns at start-up, so a clock sleep overshoots by far less.)
+    // and spin only through the last 30 microseconds.
     constexpr auto spin_tail = 30us;
     for (;;) {
+        if (!state_->pending.empty()) return true;
+        SDL_PumpEvents();
+        SDL_Event ev;
+        while (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) state_->take(ev);
+        if (!state_->pending.empty()) return true;
         const auto remaining = deadline - Clock::now();
-        if (remaining <= 0s) return;
-        // SDL's wait counts whole milliseconds and may overrun by one; the
-        // clock finishes the last two.
+        if (remaining <= 0s) return false;
         if (remaining > 3ms) {
             const auto timeout = std::chrono::duration_cast<std::chrono::milliseconds>(remaining - 2ms);
-            SDL_Event ev;
-            if (SDL_WaitEventTimeout(&ev, static_cast<int>(std::min<std::int64_t>(timeout.count(), 1'000'000))) &&
-                state_->take(ev))
-                return;
+            if (SDL_WaitEventTimeout(&ev, static_cast<int>(std::min<std::int64_t>(timeout.count(), 1'000'000))))
+                state_->take(ev);
         } else if (remaining > spin_tail) {
-            sleep_until(deadline - spin_tail);
+            sleep_until_time(deadline - spin_tail);
         }
     }
 }
 
-std::span<const WindowEvent> SdlPlatform::pending_events() {
+std::span<const WindowEvent> SdlPlatform::take_events() {
     SDL_PumpEvents();
     SDL_Event ev;
     while (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) state_->take(ev);

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "view/platform.h"
+#include "core/platform.h"
 
 class SdlPlatform final : public Platform {
 public:
@@ -16,9 +16,11 @@ public:
     SdlPlatform(const SdlPlatform&) = delete;
     SdlPlatform& operator=(const SdlPlatform&) = delete;
 
-    void show_picture(const Picture& picture) override;
-    void wait(std::chrono::microseconds duration) override;
-    std::span<const WindowEvent> pending_events() override;
+    Micros now() override;
+    Micros refresh_period() override;
+    void present(const Picture& picture) override;
+    bool sleep_until(Micros deadline) override;
+    std::span<const WindowEvent> take_events() override;
     void clear_window() override;
     [[noreturn]] void end_process() override;
 

@@ -1,0 +1,269 @@
+// The scheduled main loop against a plain one that ticks, waits and pumps one
+// tick at a time, both on the fake platform's clock: for the same input at
+// the same moments they must run the same ticks, hand each event over after
+// the same tick, and show only what the plain loop's ticks assigned. Then
+// what the schedule adds: the pace over many ticks, one present a refresh at
+// the most, the picture on screen before a long pause, and a stalled process
+// that resumes without a burst of ticks.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/main_loop.h"
+#include "core/pause.h"
+#include "core/tick.h"
+#include "tests/fake_platform.h"
+#include "view/form1.h"
+
+namespace {
+
+using Arrival = FakePlatform::Arrival;
+
+// What a loop did: the slot of every tick, when it fell due, and after how
+// many ticks each event was handed to its handler.
+struct Trace {
+    std::vector<int> slots;
+    std::vector<Micros> due;
+    std::vector<std::uint64_t> handled_after;
+};
+
+// Running state as start-up leaves it, with the frame table filled.
+struct Program {
+    FakePlatform platform;
+    ImageHolders holders{stored_records()};
+    Form1 form{platform, holders};
+
+    explicit Program(float k) {
+        for (int slot = 0; slot < frame_count; ++slot)
+            form.frames[static_cast<std::size_t>(slot)] = &holders.picture(slot + 1);
+        form.state.n = 1;
+        form.state.k = k;
+        form.state.updo = 1;
+    }
+    int slot_of(const Picture& picture) const { return holders.number_of(picture) - 1; }
+};
+
+// The plain loop: tick; pause for the count as it stands; pump what arrived
+// before the pause ended. Input arriving the moment a pause ends comes just
+// after it, as on the fake platform.
+Trace plain_loop(float k, const std::vector<Arrival>& arrivals, Micros start, Micros until) {
+    Program p(k);
+    Trace trace;
+    std::size_t next = 0;
+    for (Micros due = start; due < until;) {
+        trace.slots.push_back(p.slot_of(tick(p.form.state, p.form.frames)));
+        trace.due.push_back(due);
+        due += pause_length(p.form.state.k);
+        for (; next < arrivals.size() && arrivals[next].at < due; ++next) {
+            trace.handled_after.push_back(trace.slots.size());
+            p.form.handle(arrivals[next].event);
+        }
+    }
+    return trace;
+}
+
+// Hands each event on to the window's handlers, noting how many ticks had run.
+struct CountingHandlers final : EventHandlers {
+    Form1& form;
+    std::vector<std::uint64_t> handled_after;
+    explicit CountingHandlers(Form1& form) : form(form) {}
+    void handle(const WindowEvent& event) override {
+        handled_after.push_back(form.counters.ticks);
+        form.handle(event);
+    }
+};
+
+struct LoopRun {
+    FakePlatform platform;
+    Trace trace;
+    std::vector<FakePlatform::Call> presents;
+    std::uint64_t ticks = 0;
+    std::size_t sleeps = 0;
+};
+
+// The scheduled loop from `start` until it would sleep past `until`; frame 0
+// went on screen long before.
+LoopRun scheduled_loop(float k, const std::vector<Arrival>& arrivals, Micros start, Micros until,
+                   Micros stall_at = -1, Micros stall_for = 0) {
+    Program p(k);
+    p.platform.clock = start;
+    p.platform.end_at = until;
+    p.platform.counters = &p.form.counters;
+    p.platform.arrivals.assign(arrivals.begin(), arrivals.end());
+    p.platform.stall_at = stall_at;
+    p.platform.stall_for = stall_for;
+    CountingHandlers handlers(p.form);
+    EXPECT_THROW(run_main_loop(p.form.state, p.form.frames, p.platform, handlers, p.form.counters, 0), ScriptEnded);
+    LoopRun run;
+    run.ticks = p.form.counters.ticks;
+    run.trace.handled_after = handlers.handled_after;
+    for (const auto& call : p.platform.calls) {
+        if (call.kind == FakePlatform::Call::Kind::present) {
+            run.presents.push_back(call);
+            run.trace.slots.push_back(p.slot_of(*call.picture));
+        }
+        run.sleeps += call.kind == FakePlatform::Call::Kind::sleep;
+    }
+    return run;
+}
+
+// The scheduled loop must agree with the plain one on every tick it ran.
+void expect_same_as_plain_loop(const LoopRun& run, const Trace& plain, const std::string& name) {
+    ASSERT_LE(run.ticks, plain.slots.size()) << name;
+    std::vector<std::uint64_t> plain_handled;
+    for (std::uint64_t after : plain.handled_after)
+        if (after <= run.ticks) plain_handled.push_back(after);
+    std::vector<std::uint64_t> run_handled;
+    for (std::uint64_t after : run.trace.handled_after)
+        if (after <= run.ticks) run_handled.push_back(after);
+    EXPECT_EQ(run_handled, plain_handled) << name << ": the ticks after which the events were handled";
+    for (std::size_t i = 0; i < run.presents.size(); ++i) {
+        const std::uint64_t ticks = run.presents[i].ticks;
+        ASSERT_GE(ticks, 1U) << name;
+        EXPECT_EQ(run.trace.slots[i], plain.slots[ticks - 1]) << name << ": present " << i << " after tick " << ticks;
+    }
+}
+
+void expect_presents_a_refresh_apart(const LoopRun& run, Micros refresh, const std::string& name) {
+    for (std::size_t i = 1; i < run.presents.size(); ++i)
+        EXPECT_GE(run.presents[i].at - run.presents[i - 1].at, refresh) << name << ": present " << i;
+}
+
+constexpr Micros start = 10'000'000;
+constexpr Micros refresh = 16'667;
+
+struct PaceCase {
+    std::string name;
+    float k;
+    Micros span;
+};
+
+class Paces : public testing::TestWithParam<PaceCase> {};
+
+TEST_P(Paces, AgreeWithThePlainLoopAndKeepThePace) {
+    const PaceCase& c = GetParam();
+    // Input spread over the span, some of it at the very moments ticks fall
+    // due: a step, a run back, a lift change, a click and back, a pointer
+    // move that keeps the pace where it was.
+    const float x = 1, y = c.k / 70;
+    std::vector<Arrival> arrivals;
+    const WindowEvent script[] = {key('*'), key('-'), key(' '), click_event(), click_event(), move(x, y), key('+')};
+    Micros at = start + 3;
+    for (const WindowEvent& e : script) {
+        at += c.span / 9 + 1;
+        arrivals.push_back({at, e});
+    }
+    const Trace plain = plain_loop(c.k, arrivals, start, start + c.span);
+    const LoopRun run = scheduled_loop(c.k, arrivals, start, start + c.span);
+    expect_same_as_plain_loop(run, plain, c.name);
+    expect_presents_a_refresh_apart(run, refresh, c.name);
+    EXPECT_EQ(run.trace.handled_after.size(), std::size(script)) << c.name;
+
+    // The pace: as many ticks as pauses fit in the span (every pause here
+    // lasts the same), give or take the refresh the loop may lag.
+    const double nominal = static_cast<double>(c.span) / static_cast<double>(pause_length(c.k));
+    EXPECT_NEAR(static_cast<double>(run.ticks), nominal,
+                1 + static_cast<double>(refresh) / static_cast<double>(pause_length(c.k)))
+        << c.name;
+    // It sleeps about once a refresh, or once a tick when ticks are slower,
+    // and once more for each event: never once for every fast tick.
+    const double wakes_allowed = static_cast<double>(c.span) / static_cast<double>(refresh) +
+                                 static_cast<double>(std::min<std::uint64_t>(run.ticks, c.span / refresh)) +
+                                 3.0 * static_cast<double>(std::size(script)) + 3;
+    EXPECT_LE(static_cast<double>(run.sleeps), wakes_allowed) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MainLoop, Paces,
+    testing::Values(PaceCase{"k_minus_3_no_passes", -3, 300'000}, PaceCase{"k_0", 0, 300'000},
+                    PaceCase{"k_0_27", 0.27F, 300'000}, PaceCase{"k_100", 100, 500'000},
+                    PaceCase{"k_3032", 3032, 2'000'000}, PaceCase{"k_14108", 14108, 5'000'000},
+                    PaceCase{"k_80000", 80000, 10'000'000}, PaceCase{"k_1000000", 1000000, 30'000'000}),
+    [](const testing::TestParamInfo<PaceCase>& info) { return info.param.name; });
+
+TEST(MainLoop, RandomPacesAndInputAgreeWithThePlainLoop) {
+    const char* seed_text = std::getenv("QUILMORANT_SEED");
+    const auto seed = seed_text != nullptr ? static_cast<std::uint32_t>(std::strtoul(seed_text, nullptr, 10))
+                                           : std::random_device{}();
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> unit(0, 1);
+    for (int round = 0; round < 40; ++round) {
+        // Paces from the pointer, and mouse-drive mode's 80 ms, change as
+        // the input comes; a few moves land far outside the area.
+        std::vector<Arrival> arrivals;
+        Micros at = start;
+        const Micros span = 3'000'000;
+        while (true) {
+            at += 1 + static_cast<Micros>(std::exponential_distribution<double>(1.0 / 40'000)(rng));
+            if (at >= start + span) break;
+            const float r = unit(rng);
+            WindowEvent e = r < 0.5F    ? move(14.88F * unit(rng), 13.6F * unit(rng))
+                            : r < 0.55F ? move(-5 + 30 * unit(rng), -5 + 60 * unit(rng))
+                            : r < 0.65F ? click_event()
+                                        : key("-+,/*. x"[static_cast<int>(unit(rng) * 8) % 8]);
+            arrivals.push_back({at, e});
+        }
+        const float k = unit(rng) < 0.5F ? 1000000 : 3000 * unit(rng);
+        const std::string name = "seed " + std::to_string(seed) + " round " + std::to_string(round);
+        const Trace plain = plain_loop(k, arrivals, start, start + span);
+        const LoopRun run = scheduled_loop(k, arrivals, start, start + span);
+        expect_same_as_plain_loop(run, plain, name);
+        expect_presents_a_refresh_apart(run, refresh, name);
+        if (testing::Test::HasFailure()) {
+            std::printf("repeat with QUILMORANT_SEED=%u\n", seed);
+            return;
+        }
+    }
+}
+
+TEST(MainLoop, ThePictureIsOnScreenBeforeALongPause) {
+    // Full speed, then a move to the lower right slows the pace to about
+    // 14 ms, then mouse-drive mode's 80 ms: every tick that begins a pause
+    // longer than a refresh is on screen within a refresh of falling due.
+    const std::vector<Arrival> arrivals = {{start + 100'000, move(14.7F, 13.6F)},
+                                           {start + 300'000, click_event()},
+                                           {start + 300'001, move(3, 3)}};
+    const Micros until = start + 1'000'000;
+    const Trace plain = plain_loop(0, arrivals, start, until);
+    const LoopRun run = scheduled_loop(0, arrivals, start, until);
+    expect_same_as_plain_loop(run, plain, "slowing down");
+    expect_presents_a_refresh_apart(run, refresh, "slowing down");
+    int long_pauses = 0;
+    for (std::size_t i = 0; i + 1 < plain.due.size() && i < run.ticks; ++i) {
+        if (plain.due[i + 1] - plain.due[i] <= refresh) continue;
+        ++long_pauses;
+        bool shown = false;
+        for (const auto& present : run.presents)
+            shown = shown || (present.ticks == i + 1 && present.at <= plain.due[i] + refresh);
+        EXPECT_TRUE(shown) << "tick " << i + 1 << ", due at " << plain.due[i] - start;
+    }
+    EXPECT_GT(long_pauses, 5);
+}
+
+TEST(MainLoop, AStallRestartsTheScheduleWithoutABurst) {
+    // 80 ms a tick; the process is stopped for 10 s half way through.
+    const Micros stall_at = start + 500'000, stall_for = 10'000'000;
+    const LoopRun run = scheduled_loop(80000, {}, start, stall_at + stall_for + 400'000, stall_at, stall_for);
+    std::vector<Micros> tick_times;
+    for (const auto& present : run.presents) tick_times.push_back(present.at);
+    ASSERT_GE(tick_times.size(), 8U);
+    // Before the stall and after it, the ticks come a pause apart; across it,
+    // one tick when the process resumes and none of the 125 it missed.
+    int across = 0;
+    for (std::size_t i = 1; i < tick_times.size(); ++i) {
+        const Micros gap = tick_times[i] - tick_times[i - 1];
+        if (gap > 1'000'000) {
+            ++across;
+            continue;
+        }
+        EXPECT_EQ(gap, 80001) << "present " << i;
+    }
+    EXPECT_EQ(across, 1);
+    EXPECT_LE(run.ticks, 7U + 6U);
+}
+
+}  // namespace
