@@ -14,15 +14,15 @@ namespace da = drawing_area;
 namespace {
 
 TEST(PointerUnits, InnerCornersAndTheLowestVisibleRow) {
-    EXPECT_EQ(da::units_at(2, 2).x, 0);
-    EXPECT_EQ(da::units_at(2, 2).y, 0);
-    EXPECT_FLOAT_EQ(da::units_at(151, 766).x, 14.88279F) << "the inner width's far edge";
-    EXPECT_FLOAT_EQ(da::units_at(151, 766).y, 29.84375F);
-    EXPECT_NEAR(da::units_at(150, 351).x, 14.78, 0.005) << "the right-most visible inner column";
-    EXPECT_NEAR(da::units_at(2, 351).y, 13.63, 0.005) << "inner row 349, the lowest on screen";
-    EXPECT_FLOAT_EQ(da::units_at(0, 0).x, -2 * 14.88279F / 149) << "captured moves left of the area go negative";
-    EXPECT_FLOAT_EQ(da::units_at(12, 78).x, static_cast<float>(10 * 14.88279 / 149));
-    EXPECT_FLOAT_EQ(da::units_at(12, 78).y, static_cast<float>(76 * 29.84375 / 764));
+    EXPECT_EQ(da::units_at(2, 2, 1).x, 0);
+    EXPECT_EQ(da::units_at(2, 2, 1).y, 0);
+    EXPECT_FLOAT_EQ(da::units_at(151, 766, 1).x, 14.88279F) << "the inner width's far edge";
+    EXPECT_FLOAT_EQ(da::units_at(151, 766, 1).y, 29.84375F);
+    EXPECT_NEAR(da::units_at(150, 351, 1).x, 14.78, 0.005) << "the right-most visible inner column";
+    EXPECT_NEAR(da::units_at(2, 351, 1).y, 13.63, 0.005) << "inner row 349, the lowest on screen";
+    EXPECT_FLOAT_EQ(da::units_at(0, 0, 1).x, -2 * 14.88279F / 149) << "captured moves left of the area go negative";
+    EXPECT_FLOAT_EQ(da::units_at(12, 78, 1).x, static_cast<float>(10 * 14.88279 / 149));
+    EXPECT_FLOAT_EQ(da::units_at(12, 78, 1).y, static_cast<float>(76 * 29.84375 / 764));
 }
 
 TEST(PointerUnits, TheBorderIsNotTheArea) {
@@ -33,18 +33,49 @@ TEST(PointerUnits, TheBorderIsNotTheArea) {
     const Where cases[] = {{2, 2, true},    {150, 351, true}, {1, 100, false}, {100, 1, false},
                            {151, 100, false}, {152, 0, false}, {0, 351, false}, {75, 352, false},
                            {-5, 40, false}};
-    for (const Where& w : cases) EXPECT_EQ(da::in_inner_area(w.px, w.py), w.inside) << w.px << ", " << w.py;
+    for (const Where& w : cases) EXPECT_EQ(da::in_inner_area(w.px, w.py, 1), w.inside) << w.px << ", " << w.py;
 }
 
+TEST(PointerUnits, EachPointOfThePictureGivesTheSameUnitsAtEveryScale) {
+    // Inner pixel (x, y) of the picture, as the window shows it at scale s:
+    // the top-left corner of its s x s block.
+    const int points[][2] = {{0, 0}, {10, 76}, {74, 150}, {148, 349}};
+    for (const auto& p : points)
+        for (int scale = 2; scale <= 8; ++scale) {
+            const da::Units one = da::units_at(p[0] + 2, p[1] + 2, 1);
+            const da::Units scaled = da::units_at((p[0] + 2) * scale, (p[1] + 2) * scale, scale);
+            EXPECT_FLOAT_EQ(scaled.x, one.x) << p[0] << "," << p[1] << " at " << scale;
+            EXPECT_FLOAT_EQ(scaled.y, one.y) << p[0] << "," << p[1] << " at " << scale;
+        }
+    EXPECT_TRUE(da::in_inner_area(4, 4, 2));
+    EXPECT_FALSE(da::in_inner_area(3, 100, 2)) << "the border is 4 pixels wide at scale 2";
+    EXPECT_FALSE(da::in_inner_area(302, 100, 2));
+    EXPECT_TRUE(da::in_inner_area(301.5, 703.5, 2)) << "a fractional point inside, as a compositor reports";
+    EXPECT_FALSE(da::in_inner_area(100, 704, 2));
+}
+
+// A client area at a scale, wider than the window as a surface may be.
 struct Canvas {
-    std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(160 * da::client_height);
-    static constexpr int pitch = 160;  // wider than the client area, as a surface may be
-    std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y * pitch + x)]; }
+    int scale;
+    int pitch = (da::client_width + 7) * scale;
+    std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(static_cast<std::size_t>(pitch * da::client_height * scale));
+    explicit Canvas(int scale = 1) : scale(scale) {}
+    // Window pixel (x, y) of the unscaled window, checked to be one block.
+    std::uint32_t at(int x, int y) const {
+        const std::uint32_t colour = physical(x * scale, y * scale);
+        for (int dy = 0; dy < scale; ++dy)
+            for (int dx = 0; dx < scale; ++dx)
+                if (physical(x * scale + dx, y * scale + dy) != colour) return 0xDEADBEEF;
+        return colour;
+    }
+    std::uint32_t physical(int x, int y) const { return pixels[static_cast<std::size_t>(y * pitch + x)]; }
 };
 
-TEST(ClientArea, BeforeAFrameTheFaceColourAndTheSunkenBorder) {
-    Canvas c;
-    da::paint_client_area(c.pixels, Canvas::pitch, nullptr);
+class ClientArea : public testing::TestWithParam<int> {};
+
+TEST_P(ClientArea, BeforeAFrameTheFaceColourAndTheSunkenBorder) {
+    Canvas c(GetParam());
+    da::paint_client_area(c.pixels, c.pitch, nullptr, c.scale);
     EXPECT_EQ(c.at(0, 0), da::shadow);
     EXPECT_EQ(c.at(151, 0), da::shadow);
     EXPECT_EQ(c.at(152, 0), da::highlight);
@@ -59,11 +90,11 @@ TEST(ClientArea, BeforeAFrameTheFaceColourAndTheSunkenBorder) {
     EXPECT_EQ(c.at(150, 351), da::face);
 }
 
-TEST(ClientArea, AFrameSitsAtTheInnerCornerOneToOneWithItsLastColumnClipped) {
+TEST_P(ClientArea, AFrameSitsAtTheInnerCornerInWholeBlocksWithItsLastColumnClipped) {
     ImageHolders holders(stored_records());
     const Picture& frame = holders.picture(1);
-    Canvas c;
-    da::paint_client_area(c.pixels, Canvas::pitch, &frame);
+    Canvas c(GetParam());
+    da::paint_client_area(c.pixels, c.pitch, &frame, c.scale);
     int mismatches = 0;
     for (int y = 0; y < 350; ++y)
         for (int x = 0; x < 149; ++x)
@@ -74,21 +105,34 @@ TEST(ClientArea, AFrameSitsAtTheInnerCornerOneToOneWithItsLastColumnClipped) {
     EXPECT_EQ(c.at(153, 10), da::face) << "nothing painted past the client width";
 }
 
-TEST(ClientArea, RepaintingOnlyWhatChangedGivesTheSameAsPaintingAfresh) {
+TEST_P(ClientArea, RepaintingOnlyWhatChangedGivesTheSameAsPaintingAfresh) {
+    const int scale = GetParam();
     ImageHolders holders(stored_records());
-    // Neighbouring phases, a lift change, and a jump back across the table.
-    const int sequence[] = {1, 2, 3, 21, 54, 1, 14, 13};
-    Canvas incremental;
-    da::paint_client_area(incremental.pixels, Canvas::pitch, nullptr);
+    // Neighbouring phases, a lift change, a jump back across the table, and
+    // the same frame again.
+    const int sequence[] = {1, 2, 3, 21, 54, 1, 14, 13, 13};
+    Canvas incremental(scale);
+    da::paint_client_area(incremental.pixels, incremental.pitch, nullptr, scale);
     const Picture* painted = nullptr;
     for (int holder : sequence) {
         const Picture& frame = holders.picture(holder);
-        da::paint_frame(incremental.pixels, Canvas::pitch, frame, painted);
+        const std::vector<std::uint32_t> before = incremental.pixels;
+        const da::Rows rows = da::paint_frame(incremental.pixels, incremental.pitch, frame, painted, scale);
         painted = &frame;
-        Canvas fresh;
-        da::paint_client_area(fresh.pixels, Canvas::pitch, &frame);
+        Canvas fresh(scale);
+        da::paint_client_area(fresh.pixels, fresh.pitch, &frame, scale);
         EXPECT_EQ(incremental.pixels, fresh.pixels) << "after Image" << holder;
+        // What changed lies within the rows reported.
+        for (int y = 0; y < da::client_height * scale; ++y) {
+            if (y >= rows.first && y < rows.end) continue;
+            const auto row = static_cast<std::ptrdiff_t>(y * incremental.pitch);
+            ASSERT_TRUE(std::equal(before.begin() + row, before.begin() + row + incremental.pitch,
+                                   incremental.pixels.begin() + row))
+                << "row " << y << " changed outside " << rows.first << ".." << rows.end << " after Image" << holder;
+        }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Scales, ClientArea, testing::Values(1, 2, 3));
 
 }  // namespace

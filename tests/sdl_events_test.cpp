@@ -96,8 +96,8 @@ TEST(SdlEvents, MovesCountOverTheInnerAreaInItsUnits) {
     std::vector<WindowEvent> out;
     events.translate(motion(12, 78), out);
     ASSERT_EQ(out.size(), 1U);
-    EXPECT_EQ(out[0].x, drawing_area::units_at(12, 78).x);
-    EXPECT_EQ(out[0].y, drawing_area::units_at(12, 78).y);
+    EXPECT_EQ(out[0].x, drawing_area::units_at(12, 78, 1).x);
+    EXPECT_EQ(out[0].y, drawing_area::units_at(12, 78, 1).y);
     EXPECT_EQ(translated({motion(1, 100), motion(151, 100), motion(100, 0)}), "") << "the border is not the area";
 }
 

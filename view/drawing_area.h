@@ -35,29 +35,41 @@ inline constexpr std::uint32_t light = 0xFFD4D0C8;        // inner edge, right
 inline constexpr std::uint32_t black = 0xFF000000;
 inline constexpr std::uint32_t white = 0xFFFFFFFF;
 
-// A window pixel in the area's units: x = (px - 2) x 14.88279 / 149 and
-// y = (py - 2) x 29.84375 / 764, rounded once to single precision. Pixels
+// Everything below is at a whole-number scale s >= 1: the window is
+// client_width s x client_height s pixels, the border 2s wide, and each
+// picture pixel an s x s block. Coordinates are the window's, at that scale.
+
+// A point of the window in the area's units: x = (px - 2s) x 14.88279 / 149s
+// and y = (py - 2s) x 29.84375 / 764s, rounded once to single precision, so
+// each point of the picture gives the same units at every scale. Points
 // outside the inner area give values outside its range, negative included.
 struct Units {
     float x;
     float y;
 };
-Units units_at(int px, int py);
+Units units_at(double px, double py, int scale);
 
-// Whether window pixel (px, py) lies in the inner area, where the pointer
-// belongs to the drawing area. The 2-pixel border does not.
-bool in_inner_area(int px, int py);
+// Whether point (px, py) lies in the inner area, where the pointer belongs
+// to the drawing area. The border does not, nor anything below the window.
+bool in_inner_area(double px, double py, int scale);
 
-// The client area as shown: `pixels` holds client_height rows of
-// `pitch` pixels each (pitch >= client_width). Paints the background, the
-// border and, when there is one, `picture` at the inner top-left corner,
-// clipped to the inner area.
-void paint_client_area(std::span<std::uint32_t> pixels, int pitch, const Picture* picture);
+// Rows [first, end) of the client area that a paint changed.
+struct Rows {
+    int first = 0;
+    int end = 0;
+};
+
+// The client area as shown: `pixels` holds client_height s rows of `pitch`
+// pixels each (pitch >= client_width s). Paints the background, the border
+// and, when there is one, `picture` at the inner top-left corner, clipped to
+// the inner area.
+void paint_client_area(std::span<std::uint32_t> pixels, int pitch, const Picture* picture, int scale);
 
 // Repaints only the frame's part of a client area that paint_client_area
 // has painted before: what changes from one shown frame to the next.
 // `painted` is the frame the area shows now, or nullptr to paint it all.
-void paint_frame(std::span<std::uint32_t> pixels, int pitch, const Picture& picture, const Picture* painted);
+Rows paint_frame(std::span<std::uint32_t> pixels, int pitch, const Picture& picture, const Picture* painted,
+                 int scale);
 
 // Rows of the client area that the drawing area does not cover, the only part
 // where the window's own drawing surface shows: [first, client_height).

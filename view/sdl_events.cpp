@@ -44,13 +44,13 @@ SdlEvents::Effect SdlEvents::translate(const SDL_Event& ev, std::vector<WindowEv
                 if (c >= 1 && c <= 255) out.push_back({WindowEvent::Kind::key_press, static_cast<std::int16_t>(c)});
             break;
         case SDL_MOUSEMOTION:
-            if (da::in_inner_area(ev.motion.x, ev.motion.y) || (buttons_pressed_over_area_ & ev.motion.state) != 0) {
-                const da::Units at = da::units_at(ev.motion.x, ev.motion.y);
+            if (da::in_inner_area(ev.motion.x, ev.motion.y, 1) || (buttons_pressed_over_area_ & ev.motion.state) != 0) {
+                const da::Units at = da::units_at(ev.motion.x, ev.motion.y, 1);
                 out.push_back({WindowEvent::Kind::mouse_move, 0, at.x, at.y});
             }
             break;
         case SDL_MOUSEBUTTONDOWN:
-            if (!da::in_inner_area(ev.button.x, ev.button.y)) break;
+            if (!da::in_inner_area(ev.button.x, ev.button.y, 1)) break;
             buttons_pressed_over_area_ |= SDL_BUTTON(ev.button.button);
             if (ev.button.button != SDL_BUTTON_LEFT) break;
             // The second press of a double-click is the DblClick, not a Click.
@@ -60,7 +60,7 @@ SdlEvents::Effect SdlEvents::translate(const SDL_Event& ev, std::vector<WindowEv
         case SDL_MOUSEBUTTONUP:
             buttons_pressed_over_area_ &= ~SDL_BUTTON(ev.button.button);
             if (ev.button.button != SDL_BUTTON_LEFT) break;
-            if (left_press_over_area_ && da::in_inner_area(ev.button.x, ev.button.y))
+            if (left_press_over_area_ && da::in_inner_area(ev.button.x, ev.button.y, 1))
                 out.push_back({WindowEvent::Kind::click});
             left_press_over_area_ = false;
             break;

@@ -73,7 +73,7 @@ struct SdlPlatform::State {
             if (canvas == nullptr) fail("SDL_CreateRGBSurfaceWithFormat");
             surface = canvas;
         }
-        da::paint_client_area(pixels(), pitch(), nullptr);
+        da::paint_client_area(pixels(), pitch(), nullptr, 1);
     }
 
     // Makes `surface` current before it is painted or shown. SDL replaces the
@@ -86,7 +86,7 @@ struct SdlPlatform::State {
         if (window_surface == nullptr) fail("SDL_GetWindowSurface");
         if (window_surface == surface) return;
         surface = window_surface;
-        da::paint_client_area(pixels(), pitch(), shown);
+        da::paint_client_area(pixels(), pitch(), shown, 1);
     }
 
     std::span<std::uint32_t> pixels() const {
@@ -163,7 +163,7 @@ Micros SdlPlatform::refresh_period() { return 16'667; }
 void SdlPlatform::present(const Picture& picture) {
     if (&picture == state_->shown) return;  // nothing on screen would change
     state_->refresh_surface();
-    da::paint_frame(state_->pixels(), state_->pitch(), picture, state_->shown);
+    da::paint_frame(state_->pixels(), state_->pitch(), picture, state_->shown, 1);
     state_->shown = &picture;
     state_->present();
 }

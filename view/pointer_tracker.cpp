@@ -1,0 +1,50 @@
+#include "view/pointer_tracker.h"
+
+#include <cmath>
+
+#include "view/drawing_area.h"
+
+namespace da = drawing_area;
+
+namespace {
+
+constexpr std::uint32_t double_click_ms = 500;
+constexpr double double_click_distance = 4;  // pixels at scale 1, each way
+
+}  // namespace
+
+void PointerTracker::motion(double x, double y, std::vector<WindowEvent>& out) {
+    if (!da::in_inner_area(x, y, scale_) && held_ == 0) return;
+    const da::Units at = da::units_at(x, y, scale_);
+    out.push_back({WindowEvent::Kind::mouse_move, 0, at.x, at.y});
+}
+
+void PointerTracker::press(Button button, double x, double y, std::uint32_t time_ms, std::vector<WindowEvent>& out) {
+    if (!da::in_inner_area(x, y, scale_)) return;
+    held_ |= bit(button);
+    if (button != Button::left) return;
+
+    // The server's clock wraps; unsigned arithmetic keeps the gap right.
+    const double reach = double_click_distance * scale_;
+    const bool second = have_last_press_ && time_ms - last_press_ms_ <= double_click_ms &&
+                        std::abs(x - last_x_) <= reach && std::abs(y - last_y_) <= reach;
+    if (second) {
+        // The DblClick, not a Click; a third press starts afresh.
+        out.push_back({WindowEvent::Kind::dbl_click});
+        have_last_press_ = false;
+        left_press_over_area_ = false;
+        return;
+    }
+    have_last_press_ = true;
+    last_press_ms_ = time_ms;
+    last_x_ = x;
+    last_y_ = y;
+    left_press_over_area_ = true;
+}
+
+void PointerTracker::release(Button button, double x, double y, std::vector<WindowEvent>& out) {
+    held_ &= static_cast<std::uint8_t>(~bit(button));
+    if (button != Button::left) return;
+    if (left_press_over_area_ && da::in_inner_area(x, y, scale_)) out.push_back({WindowEvent::Kind::click});
+    left_press_over_area_ = false;
+}

@@ -1,0 +1,50 @@
+#pragma once
+// The pointer as the drawing area sees it, the same on every display server:
+// which moves belong to the area, and which presses make a Click or a
+// DblClick. Each platform feeds it its pointer events in window coordinates
+// (at the window's scale) and passes on what it appends.
+
+#include <cstdint>
+#include <vector>
+
+#include "core/platform.h"
+
+class PointerTracker {
+public:
+    enum class Button : std::uint8_t { left, middle, right };
+
+    explicit PointerTracker(int scale) : scale_(scale) {}
+
+    // A move: a MouseMove in the area's units while the pointer is over the
+    // inner area, or anywhere while a button pressed over it is held (the
+    // platform keeps such moves coming while the button is down).
+    void motion(double x, double y, std::vector<WindowEvent>& out);
+
+    // A press, at the server's time in milliseconds. The second left press
+    // over the area within 500 ms and 4 pixels (at scale 1) of the first is a
+    // DblClick.
+    void press(Button button, double x, double y, std::uint32_t time_ms, std::vector<WindowEvent>& out);
+
+    // A release: a left press and release both over the area make a Click,
+    // unless the press was a DblClick's.
+    void release(Button button, double x, double y, std::vector<WindowEvent>& out);
+
+    // Whether a button pressed over the area is still held, so that the
+    // platform keeps the pointer's moves coming from outside the window.
+    bool holding() const { return held_ != 0; }
+
+    // The pointer left the window with no button held, or the seat lost its
+    // pointer: nothing pressed is held any more.
+    void forget_buttons() { held_ = 0; left_press_over_area_ = false; }
+
+private:
+    static std::uint8_t bit(Button b) { return static_cast<std::uint8_t>(1U << static_cast<unsigned>(b)); }
+
+    int scale_;
+    std::uint8_t held_ = 0;  // buttons pressed over the area, still down
+    bool left_press_over_area_ = false;
+    // The last left press over the area that could begin a double-click.
+    bool have_last_press_ = false;
+    std::uint32_t last_press_ms_ = 0;
+    double last_x_ = 0, last_y_ = 0;
+};
