@@ -50,7 +50,7 @@ class CommandLine(unittest.TestCase):
             self.assertEqual(run.stdout, "", args)
             self.assertEqual(run.stderr.count("\n"), 1, args)
             self.assertTrue(run.stderr.startswith("quilmorant: unexpected argument"), run.stderr)
-            self.assertIn("usage: quilmorant [--help | --version]", run.stderr)
+            self.assertIn("usage: quilmorant [--scale N | --help | --version]", run.stderr)
 
 
 class Install(unittest.TestCase):

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr const char* usage = "usage: quilmorant [--help | --version]";
+constexpr const char* usage = "usage: quilmorant [--scale N | --help | --version]";
 
 // What --help prints after the usage line.
 constexpr const char* help_body =
@@ -27,20 +27,49 @@ constexpr const char* help_body =
     "  click        mouse-drive mode on or off; in it every move steps one phase,\n"
     "               forward when the pointer goes down or sideways, back when it goes up;\n"
     "               leaving the mode resumes the motion from before it\n"
-    "  double-click quit\n";
+    "  double-click quit\n"
+    "\n"
+    "Display:\n"
+    "  --scale N    draw the window N times its size (N = 1..8), each pixel an\n"
+    "               N x N block. Without it the desktop's own scale is used:\n"
+    "               on X11 the Xft.dpi resource / 96, else the XSETTINGS\n"
+    "               Gdk/WindowScalingFactor, else Xft/DPI / 1024 / 96, else\n"
+    "               GDK_SCALE, rounded to a whole number; 1 when none is set.\n";
+
+CommandLine usage_error(const std::string& what) {
+    return {CommandLine::Action::fail_with_usage, "quilmorant: " + what + "; " + usage + "\n"};
+}
+
+// A whole number 1..8 written plainly ("2", not "+2", " 2" or "2.0"), or 0.
+int scale_from(const std::string& text) {
+    if (text.size() != 1 || text[0] < '1' || text[0] > '8') return 0;
+    return text[0] - '0';
+}
 
 }  // namespace
 
 CommandLine read_command_line(const std::vector<std::string>& arguments) {
     if (arguments.empty()) return {CommandLine::Action::animate, {}};
     const std::string& first = arguments[0];
-    const bool option = first == "--help" || first == "--version";
-    if (option && arguments.size() == 1)
+    if ((first == "--help" || first == "--version") && arguments.size() == 1)
         return {CommandLine::Action::print_and_succeed,
                 first == "--help" ? std::string(usage) + "\n" + help_body
                                   : std::string("quilmorant ") + QUILMORANT_VERSION + "\n"};
-    // Name the first argument that cannot stand where it is: after a valid
-    // option, the one that follows it.
-    const std::string& odd = option ? arguments[1] : first;
-    return {CommandLine::Action::fail_with_usage, "quilmorant: unexpected argument '" + odd + "'; " + usage + "\n"};
+    if (first == "--help" || first == "--version") return usage_error("unexpected argument '" + arguments[1] + "'");
+
+    std::string value;
+    std::size_t next = 1;
+    if (first == "--scale") {
+        if (arguments.size() < 2) return usage_error("--scale needs a whole number 1..8");
+        value = arguments[1];
+        next = 2;
+    } else if (first.rfind("--scale=", 0) == 0) {
+        value = first.substr(8);
+    } else {
+        return usage_error("unexpected argument '" + first + "'");
+    }
+    const int scale = scale_from(value);
+    if (scale == 0) return usage_error("--scale takes a whole number 1..8, not '" + value + "'");
+    if (arguments.size() > next) return usage_error("unexpected argument '" + arguments[next] + "'");
+    return {CommandLine::Action::animate, {}, scale};
 }
