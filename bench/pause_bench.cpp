@@ -19,7 +19,7 @@
 #include "core/pause.h"
 #include "frames/image_holders.h"
 #include "frames/stored_records.h"
-#include "view/sdl_platform.h"
+#include "view/x11/x11_platform.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ long peak_resident_kib() {
 
 int main() {
     ImageHolders holders(stored_records());
-    SdlPlatform platform(holders.picture(1));
+    X11Platform platform(1, holders.picture(1));
     for (int holder = 1; holder <= 54; ++holder) {
         platform.present(holders.picture(holder));
         platform.take_events();

@@ -110,7 +110,11 @@ class Install(unittest.TestCase):
                                   text=True, check=True).stdout
             self.assertIn("Package: quilmorant", info)
             self.assertIn("Version: 1.0.0", info)
-            self.assertRegex(info, r"Depends:.*libsdl2-2\.0-0")
+            depends = next(line for line in info.splitlines() if line.strip().startswith("Depends:"))
+            for library in ("libx11-6", "libxext6", "libxrandr2"):
+                self.assertIn(library, depends)
+            for absent in ("sdl", "libgl", "pulse", "asound"):
+                self.assertNotIn(absent, depends.lower())
             self.assertIn("Description: animated cam mechanism", info)
             contents = subprocess.run(["dpkg-deb", "-c", os.path.join(out, debs[0])], capture_output=True,
                                       text=True, check=True).stdout

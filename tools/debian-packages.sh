@@ -14,7 +14,7 @@ install_debian_packages() {
 }
 
 # What building the program needs.
-BUILD_PACKAGES=(cmake g++ make pkg-config libsdl2-dev libx11-dev)
+BUILD_PACKAGES=(cmake g++ make pkg-config libx11-dev libxext-dev libxrandr-dev)
 # What the tests need besides: the frame generator's cairo, GoogleTest, and
 # an X server with input, screenshot and property tools, and the desktop
 # entry validator, and dpkg-shlibdeps and file for the package test.

@@ -7,7 +7,7 @@
 #include "frames/stored_records.h"
 #include "view/command_line.h"
 #include "view/form1.h"
-#include "view/sdl_platform.h"
+#include "view/open_platform.h"
 
 int main(int argc, char** argv) {
     const CommandLine command = read_command_line({argv + 1, argv + argc});
@@ -21,8 +21,8 @@ int main(int argc, char** argv) {
     }
     try {
         ImageHolders holders(stored_records());
-        SdlPlatform platform(holders.picture(1));
-        Form1 form(platform, holders);
+        const std::unique_ptr<Platform> platform = open_platform({command.scale}, holders.picture(1));
+        Form1 form(*platform, holders);
         form.activate();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "quilmorant: %s\n", e.what());

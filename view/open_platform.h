@@ -1,0 +1,14 @@
+#pragma once
+// The one place that chooses the window system and opens it.
+
+#include <memory>
+
+#include "core/platform.h"
+
+struct PlatformOptions {
+    int scale = 0;  // --scale N; 0 for the desktop's own
+};
+
+// Opens the window Form1 on the X server named by DISPLAY. Throws
+// FatalError naming what failed.
+std::unique_ptr<Platform> open_platform(const PlatformOptions& options, const Picture& icon_frame);

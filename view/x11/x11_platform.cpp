@@ -1,0 +1,357 @@
+#include "view/x11/x11_platform.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xproto.h>
+#include <X11/Xutil.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/signalfd.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/fatal_error.h"
+#include "view/drawing_area.h"
+#include "view/icon_image.h"
+#include "view/x11/x11_events.h"
+#include "view/x11/x11_image.h"
+#include "view/x11/x11_refresh.h"
+
+namespace da = drawing_area;
+
+namespace {
+
+constexpr const char* caption = "Quilmorant In 3Lifts SpaceBar+-/*mouse,. ESC";
+constexpr Micros sixty_hertz = 16'667;
+
+void write_stderr(const char* text) {
+    const ssize_t ignored = write(STDERR_FILENO, text, std::strlen(text));
+    (void)ignored;
+}
+
+int report_lost_display(Display*) {
+    write_stderr("quilmorant: lost the connection to the display\n");
+    _exit(1);
+}
+
+int report_refused_request(Display* display, XErrorEvent* e) {
+    // A window manager may keep the focus from a window it has not shown
+    // yet; the window then takes it as the manager gives it.
+    if (e->request_code == X_SetInputFocus) return 0;
+    char reason[200];
+    XGetErrorText(display, e->error_code, reason, sizeof reason);
+    char text[320];
+    std::snprintf(text, sizeof text, "quilmorant: the X server refused request %d.%d: %s\n", e->request_code,
+                  e->minor_code, reason);
+    write_stderr(text);
+    _exit(1);
+}
+
+[[noreturn]] void cannot_open(const char* name, int error) {
+    std::string why;
+    if (name == nullptr || *name == '\0')
+        why = "DISPLAY is not set";
+    else
+        why = std::string("XOpenDisplay(\"") + name + "\") failed" + (error != 0 ? ": " + std::string(std::strerror(error)) : "");
+    throw FatalError("cannot open the display: " + why);
+}
+
+// SIGTERM and SIGINT become close requests read from a descriptor that the
+// pause sleeps on, instead of handlers that interrupt whatever runs.
+int open_signal_descriptor() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGINT);
+    if (sigprocmask(SIG_BLOCK, &set, nullptr) != 0) throw FatalError(std::string("sigprocmask failed: ") + std::strerror(errno));
+    const int fd = signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
+    if (fd < 0) throw FatalError(std::string("signalfd failed: ") + std::strerror(errno));
+    return fd;
+}
+
+// _NET_WM_ICON: for each size, width, height, then ARGB pixels, each a long.
+std::vector<unsigned long> icon_property(const Picture& frame) {
+    std::vector<unsigned long> data;
+    for (const int size : {16, 32, 48, 64}) {
+        data.push_back(static_cast<unsigned long>(size));
+        data.push_back(static_cast<unsigned long>(size));
+        for (const std::uint32_t pixel : icon_image(frame, size)) data.push_back(pixel);
+    }
+    return data;
+}
+
+}  // namespace
+
+struct X11Platform::State {
+    Display* display = nullptr;
+    Window window = 0;
+    GC gc = nullptr;
+    int scale = 1;
+    int width = 0, height = 0;
+    std::unique_ptr<X11Image> image;
+    std::unique_ptr<X11Events> events;
+    int signals = -1;
+    int randr_event_base = -1;
+    Micros refresh = sixty_hertz;
+    const Picture* shown = nullptr;
+
+    std::vector<WindowEvent> pending;  // arrived, not yet handed to the pump
+    std::vector<WindowEvent> handed;   // what the last pump was given
+
+    void create_window(const Picture& icon_frame);
+    void measure_refresh();
+    void handle(XEvent& ev);
+    void handle_queued();
+    void read_connection();
+    void read_signals();
+    void wait_until_image_is_free();
+    void put(da::Rows rows) { image->put(window, gc, rows); }
+};
+
+void X11Platform::State::create_window(const Picture& icon_frame) {
+    const int screen = DefaultScreen(display);
+    Visual* visual = DefaultVisual(display, screen);
+    const int depth = DefaultDepth(display, screen);
+    image = std::make_unique<X11Image>(display, visual, depth, width, height);
+
+    XSetWindowAttributes attributes{};
+    // No background: the window shows only what the program puts there, so
+    // an expose never flashes the server's fill before the repaint.
+    attributes.background_pixmap = None;
+    attributes.event_mask = ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                            LeaveWindowMask | StructureNotifyMask;
+    // Centred, for a server with no window manager; the size hints state no
+    // position, so a window manager places it where it likes.
+    const int x = std::max(0, (DisplayWidth(display, screen) - width) / 2);
+    const int y = std::max(0, (DisplayHeight(display, screen) - height) / 2);
+    window = XCreateWindow(display, RootWindow(display, screen), x, y, static_cast<unsigned>(width),
+                           static_cast<unsigned>(height), 0, depth, InputOutput, visual, CWBackPixmap | CWEventMask,
+                           &attributes);
+    gc = XCreateGC(display, window, 0, nullptr);
+
+    // Fixed size; no position, so the window manager places it.
+    XSizeHints* size = XAllocSizeHints();
+    XWMHints* wm = XAllocWMHints();
+    XClassHint* class_hint = XAllocClassHint();
+    if (size == nullptr || wm == nullptr || class_hint == nullptr) throw FatalError("out of memory for the window's hints");
+    size->flags = PMinSize | PMaxSize;
+    size->min_width = size->max_width = width;
+    size->min_height = size->max_height = height;
+    wm->flags = InputHint | StateHint;
+    wm->input = True;
+    wm->initial_state = NormalState;
+    std::string name = "quilmorant";
+    class_hint->res_name = name.data();
+    class_hint->res_class = name.data();
+    std::string title = caption;
+    XTextProperty title_property{};
+    char* title_list[] = {title.data()};
+    XStringListToTextProperty(title_list, 1, &title_property);
+    XSetWMProperties(display, window, &title_property, &title_property, nullptr, 0, size, wm, class_hint);
+    XFree(title_property.value);
+    XFree(size);
+    XFree(wm);
+    XFree(class_hint);
+
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), utf8, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(caption), static_cast<int>(std::strlen(caption)));
+    const long pid = getpid();
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&pid), 1);
+    const std::vector<unsigned long> icon = icon_property(icon_frame);
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_ICON", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(icon.data()), static_cast<int>(icon.size()));
+
+    // The Motif hints: a title and a border, move only (no resize, no
+    // minimise or maximise, no close button). Flags, functions, decorations.
+    const long motif[5] = {1 | 2, 4, 2 | 8, 0, 0};
+    const Atom motif_atom = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+    XChangeProperty(display, window, motif_atom, motif_atom, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(motif), 5);
+
+    Atom wm_delete = XInternAtom(display, "WM_DELETE_WINDOW", False);
+    XSetWMProtocols(display, window, &wm_delete, 1);
+    events = std::make_unique<X11Events>(window, XInternAtom(display, "WM_PROTOCOLS", False), wm_delete, scale);
+
+    da::paint_client_area(image->pixels(), image->pitch(), nullptr, scale);
+    XMapRaised(display, window);
+}
+
+void X11Platform::State::measure_refresh() {
+    const Micros measured = refresh_period_under(display, window, width, height, randr_event_base);
+    refresh = measured > 0 ? measured : sixty_hertz;
+}
+
+void X11Platform::State::handle(XEvent& ev) {
+    if (ev.type == image->completion_event()) {
+        image->completed();
+        return;
+    }
+    if (take_screen_change(randr_event_base, ev)) {
+        measure_refresh();
+        return;
+    }
+    if (ev.type == KeyPress) {
+        char typed[32];
+        KeySym keysym = 0;
+        const int length = XLookupString(&ev.xkey, typed, sizeof typed, &keysym, nullptr);
+        X11Events::typed({typed, static_cast<std::size_t>(std::max(length, 0))}, pending);
+        return;
+    }
+    switch (events->translate(ev, pending)) {
+        case X11Events::Effect::repaint:
+            put({0, height});
+            break;
+        case X11Events::Effect::mapped:
+            // The drawing area takes the keyboard focus at start.
+            XSetInputFocus(display, window, RevertToParent, CurrentTime);
+            break;
+        case X11Events::Effect::keymap_changed:
+            XRefreshKeyboardMapping(&ev.xmapping);
+            break;
+        case X11Events::Effect::configured:
+            measure_refresh();
+            break;
+        case X11Events::Effect::none:
+            break;
+    }
+}
+
+void X11Platform::State::handle_queued() {
+    while (XEventsQueued(display, QueuedAlready) > 0) {
+        XEvent ev;
+        XNextEvent(display, &ev);
+        handle(ev);
+    }
+}
+
+void X11Platform::State::read_connection() {
+    // Reads what has arrived without blocking; a closed connection ends the
+    // program through the lost-display handler.
+    XEventsQueued(display, QueuedAfterReading);
+    handle_queued();
+}
+
+void X11Platform::State::read_signals() {
+    signalfd_siginfo info;
+    while (read(signals, &info, sizeof info) == static_cast<ssize_t>(sizeof info))
+        pending.push_back({WindowEvent::Kind::close_request});
+}
+
+void X11Platform::State::wait_until_image_is_free() {
+    // Only when the server has not yet read the last shared put, which a
+    // refresh later it almost always has.
+    while (image->busy()) {
+        XEvent ev;
+        XNextEvent(display, &ev);
+        handle(ev);
+    }
+}
+
+X11Platform::X11Platform(int scale, const Picture& icon_frame) : s_(std::make_unique<State>()) {
+    prctl(PR_SET_TIMERSLACK, 1UL);  // pauses end within microseconds of their deadline
+    // A write to a server that has gone must reach the lost-display handler,
+    // not end the process silently.
+    signal(SIGPIPE, SIG_IGN);
+
+    State& s = *s_;
+    const char* name = std::getenv("DISPLAY");
+    errno = 0;
+    s.display = XOpenDisplay(nullptr);
+    if (s.display == nullptr) cannot_open(name, errno);
+    XSetIOErrorHandler(report_lost_display);
+    XSetErrorHandler(report_refused_request);
+
+    s.scale = scale > 0 ? scale : 1;
+    s.width = da::client_width * s.scale;
+    s.height = da::client_height * s.scale;
+    s.signals = open_signal_descriptor();
+
+    s.randr_event_base = watch_screen_changes(s.display);
+
+    s.create_window(icon_frame);
+    s.measure_refresh();
+    s.put({0, s.height});
+    XFlush(s.display);
+}
+
+X11Platform::~X11Platform() {
+    if (s_->display == nullptr) return;
+    s_->image.reset();
+    if (s_->gc != nullptr) XFreeGC(s_->display, s_->gc);
+    XCloseDisplay(s_->display);
+    if (s_->signals >= 0) close(s_->signals);
+}
+
+Micros X11Platform::now() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<Micros>(ts.tv_sec) * 1'000'000 + ts.tv_nsec / 1000;
+}
+
+Micros X11Platform::refresh_period() { return s_->refresh; }
+
+void X11Platform::present(const Picture& picture) {
+    State& s = *s_;
+    if (&picture == s.shown) return;  // nothing on screen would change
+    s.wait_until_image_is_free();
+    const da::Rows rows = da::paint_frame(s.image->pixels(), s.image->pitch(), picture, s.shown, s.scale);
+    s.shown = &picture;
+    s.put(rows);
+    XFlush(s.display);
+}
+
+bool X11Platform::sleep_until(Micros deadline) {
+    State& s = *s_;
+    for (;;) {
+        s.handle_queued();
+        if (!s.pending.empty()) return true;
+        const Micros left = deadline - now();
+        if (left <= 0) return false;
+        XFlush(s.display);
+        pollfd fds[2] = {{ConnectionNumber(s.display), POLLIN, 0}, {s.signals, POLLIN, 0}};
+        const timespec timeout{static_cast<time_t>(left / 1'000'000), static_cast<long>(left % 1'000'000) * 1000};
+        if (ppoll(fds, 2, &timeout, nullptr) < 0 && errno != EINTR)
+            throw FatalError(std::string("ppoll on the display connection failed: ") + std::strerror(errno));
+        if (fds[1].revents != 0) s.read_signals();
+        if (fds[0].revents != 0) s.read_connection();
+    }
+}
+
+std::span<const WindowEvent> X11Platform::take_events() {
+    State& s = *s_;
+    s.read_connection();
+    s.read_signals();
+    s.handed.clear();
+    s.handed.swap(s.pending);
+    return s.handed;
+}
+
+void X11Platform::clear_window() {
+    // The window's own surface shows only where the drawing area does not
+    // cover the client area; docked and taller than it, the area covers all,
+    // so this changes no pixel. The clearing stays, should that ever change.
+    State& s = *s_;
+    s.wait_until_image_is_free();
+    const auto pixels = s.image->pixels();
+    const int pitch = s.image->pitch();
+    for (int y = da::first_uncovered_row * s.scale; y < s.height; ++y)
+        std::fill_n(pixels.begin() + y * pitch, s.width, da::face);
+    s.put({da::first_uncovered_row * s.scale, s.height});
+    XFlush(s.display);
+}
+
+[[noreturn]] void X11Platform::end_process() {
+    // At once: the server frees the window when the connection closes.
+    _exit(0);
+}
