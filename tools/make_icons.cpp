@@ -91,8 +91,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: make_icons RECORD OUTPUT_DIR SIZE...\n");
         return 2;
     }
-    Picture frame;
-    if (const std::string wrong = read_record_file(argv[1], frame); !wrong.empty()) {
+    RecordFile record;
+    const Picture& frame = record.picture;
+    if (const std::string wrong = read_record_file(argv[1], record); !wrong.empty()) {
         std::fprintf(stderr, "make_icons: %s\n", wrong.c_str());
         return 1;
     }
