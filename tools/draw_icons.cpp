@@ -65,6 +65,7 @@ struct Style {
     double corner;  // radius of the tile's corners
     Point shaft;
     double cam_base;  // the cam's base radius; the lobe is in the model's proportion
+    double shaft_hole;  // the symbol's light dot at the shaft, on the pixel grid
     double roller_radius;
     double stroke;                 // outlines of the cam and the roller
     double stem_left, stem_right;  // whole pixels, so that the stem's edges are sharp
@@ -72,27 +73,28 @@ struct Style {
 };
 
 // Where the cam's nose points, degrees counter-clockwise from the right:
-// phase 7 of the frames, the lobe towards the upper left, so that the cam is
-// wider than tall and the stem below it keeps some length.
-constexpr double nose = 150;
+// phase 0, as the program starts, the lobe towards the right, so that the
+// cam is wider than tall and the stem below it keeps some length.
+constexpr double nose = 10;
 
 // The bold symbols, each placed by hand on its own pixel grid.
 constexpr std::array<Style, 3> symbol_styles = {{
-    {16, 0, 1, 3, {9.5, 5.25}, 2.75, 1.75, 1.5, 8.5, 10.5, Detail::symbol},
-    {24, 1, 1, 4.5, {14, 8.5}, 4.25, 2.5, 1.5, 13, 15, Detail::symbol},
-    {32, 1, 1.5, 6, {18.5, 11.0}, 5.75, 3.5, 1.75, 17, 20, Detail::symbol},
+    {16, 0, 1, 3, {7, 5}, 2.25, 1, 1.5, 1.5, 6, 8, Detail::symbol},
+    {24, 1, 1, 4.5, {11, 8}, 4, 1, 2.25, 1.5, 10, 12, Detail::symbol},
+    {32, 1, 1, 6, {14.5, 9.5}, 5.5, 1.5, 3.0, 1.75, 13, 16, Detail::symbol},
 }};
 
 // From 48 px on: one design in a 256 px square, scaled to the size.
 Style detailed_style(int size) {
     const double s = size / 256.0;
-    const double stem_centre = 146 * s, stem_half = 9 * s;
+    const double stem_centre = 112 * s, stem_half = 9 * s;
     return {size,
             std::round(10 * s),
             std::max(std::round(6 * s), 1.0),
             40 * s,
-            {stem_centre, 92 * s},
+            {stem_centre, 84 * s},
             44 * s,
+            0,
             22 * s,
             std::max(7 * s, 1.5),
             std::round(stem_centre - stem_half),
@@ -245,7 +247,7 @@ void draw_mechanism(cairo_t* cr, const Style& st) {
 
     const double shaft_r = st.cam_base * shaft_radius / cam_base_radius;
     if (st.detail == Detail::symbol) {
-        circle(cr, st.shaft, std::max(shaft_r, 1.0));
+        circle(cr, st.shaft, st.shaft_hole);
         set_colour(cr, roller_colour);
         cairo_fill(cr);
         return;
