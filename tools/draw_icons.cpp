@@ -79,9 +79,9 @@ constexpr double nose = 10;
 
 // The bold symbols, each placed by hand on its own pixel grid.
 constexpr std::array<Style, 3> symbol_styles = {{
-    {16, 0, 1, 3, {7, 5}, 2.25, 1, 1.5, 1.5, 6, 8, Detail::symbol},
-    {24, 1, 1, 4.5, {11, 8}, 4, 1, 2.25, 1.5, 10, 12, Detail::symbol},
-    {32, 1, 1, 6, {14.5, 9.5}, 5.5, 1.5, 3.0, 1.75, 13, 16, Detail::symbol},
+    {16, 0, 1, 3, {7, 5}, 2.5, 1, 1.5, 1.5, 6, 8, Detail::symbol},
+    {24, 1, 1, 4.5, {11, 8}, 4.25, 1, 2.25, 1.5, 10, 12, Detail::symbol},
+    {32, 1, 1, 6, {14.5, 9.5}, 5.75, 1.5, 3.0, 1.75, 13, 16, Detail::symbol},
 }};
 
 // From 48 px on: one design in a 256 px square, scaled to the size.
@@ -230,7 +230,12 @@ void draw_lever(cairo_t* cr, const Style& st, Point roller, double fine) {
 void draw_mechanism(cairo_t* cr, const Style& st) {
     const double s = st.size / 256.0;
     const double fine = std::max(4 * s, 1.0);
-    const Point roller{(st.stem_left + st.stem_right) / 2, roller_y(st)};
+    Point roller{(st.stem_left + st.stem_right) / 2, roller_y(st)};
+    if (st.detail == Detail::symbol) {
+        // On the same grid as across, so that the small ring stays round and sharp.
+        const double grid = roller.x - std::floor(roller.x);
+        roller.y = std::ceil(roller.y - grid) + grid;
+    }
     const double inner_bottom = st.size - st.margin - st.rim;
     if (st.detail != Detail::symbol) draw_guide(cr, st, fine);
     if (st.detail == Detail::whole) draw_lever(cr, st, roller, fine);
@@ -242,8 +247,14 @@ void draw_mechanism(cairo_t* cr, const Style& st) {
     circle(cr, roller, st.roller_radius);
     fill_then_outline(cr, roller_colour, st.stroke);
 
+    // A symbol's cam is too small for an outline of 1.5 px round its colour.
     cam_outline(cr, st);
-    fill_then_outline(cr, cam_colour, st.detail == Detail::symbol ? std::min(st.stroke, 1.0) : st.stroke);
+    if (st.detail == Detail::symbol) {
+        set_colour(cr, cam_colour);
+        cairo_fill(cr);
+    } else {
+        fill_then_outline(cr, cam_colour, st.stroke);
+    }
 
     const double shaft_r = st.cam_base * shaft_radius / cam_base_radius;
     if (st.detail == Detail::symbol) {
