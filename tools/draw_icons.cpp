@@ -12,11 +12,17 @@
 //
 // Every size shows the cam, its roller and the stem on a light rounded tile
 // with a dark rim, so that it reads on light and dark panels alike. Up to
-// 32 px the mechanism is a bold symbol with strokes of 1.5 px or more; from
-// 48 px on it gains the shaft and its key, the roller's axle, the stem's
-// guide and the control lever. The same cairo gives the same bytes every
-// time, so the build's test can compare a fresh drawing with the committed
-// files.
+// 32 px the mechanism is a bold symbol with strokes of 1.5 px or more, each
+// size placed by hand on its pixel grid; from 48 px on it gains the shaft and
+// its key, the roller's axle and the stem's guide, and from 128 px the
+// guide's hatching and the control lever on its ground. The same cairo gives
+// the same bytes every time, so the build's test can compare a fresh drawing
+// with the committed files. Also:
+//
+//   draw_icons --sheet ICON_DIR SHEET.png
+//
+// shows the PNGs of ICON_DIR at each size on a light and a dark panel, and
+// the small ones magnified (docs/icons.png).
 
 #include <cairo-svg.h>
 #include <cairo.h>
@@ -67,7 +73,7 @@ struct Style {
     double cam_base;  // the cam's base radius; the lobe is in the model's proportion
     double shaft_hole;  // the symbol's light dot at the shaft, on the pixel grid
     double roller_radius;
-    double stroke;                 // outlines of the cam and the roller
+    double stroke;                 // outline of the roller, and of the cam from 48 px on
     double stem_left, stem_right;  // whole pixels, so that the stem's edges are sharp
     Detail detail;
 };
@@ -357,8 +363,25 @@ bool write_file(const std::filesystem::path& path, const std::vector<std::uint8_
 
 // ---- The overview picture ------------------------------------------------------
 
+// Paints the committed PNG of `size` with its top left corner at (x, y),
+// `scale` times as large, each pixel a sharp square.
+bool paint_icon(cairo_t* cr, const std::filesystem::path& icon_dir, int size, double x, double y, int scale) {
+    const auto path = icon_dir / ("quilmorant-" + std::to_string(size) + ".png");
+    cairo_surface_t* icon = cairo_image_surface_create_from_png(path.c_str());
+    const bool ok = cairo_surface_status(icon) == CAIRO_STATUS_SUCCESS;
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_scale(cr, scale, scale);
+    cairo_set_source_surface(cr, icon, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    cairo_surface_destroy(icon);
+    return ok;
+}
+
 // Each drawn size as a panel shows it, on a light and on a dark panel, and
-// below them the small ones magnified without smoothing, pixel by pixel.
+// below them the small ones magnified, pixel by pixel.
 bool draw_sheet(const std::filesystem::path& icon_dir, const std::filesystem::path& sheet_path) {
     constexpr int gap = 16, magnified = 6;
     constexpr std::array<int, 4> small = {16, 24, 32, 48};
@@ -372,35 +395,20 @@ bool draw_sheet(const std::filesystem::path& icon_dir, const std::filesystem::pa
     cairo_surface_t* sheet = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
     cairo_t* cr = cairo_create(sheet);
     bool ok = true;
-    for (std::size_t p = 0; p < panels.size() && ok; ++p) {
+    for (std::size_t p = 0; p < panels.size(); ++p) {
         const double top = static_cast<double>(p) * (band_height + magnified_height);
         set_colour(cr, panels[p]);
         cairo_rectangle(cr, 0, top, width, band_height + magnified_height);
         cairo_fill(cr);
         double x = gap;
         for (int size : themed_sizes) {
-            const auto path = icon_dir / ("quilmorant-" + std::to_string(size) + ".png");
-            cairo_surface_t* icon = cairo_image_surface_create_from_png(path.c_str());
-            ok = ok && cairo_surface_status(icon) == CAIRO_STATUS_SUCCESS;
-            cairo_set_source_surface(cr, icon, x, top + gap + 256 - size);
-            cairo_paint(cr);
+            ok = paint_icon(cr, icon_dir, size, x, top + gap + 256 - size, 1) && ok;
             x += size + gap;
-            cairo_surface_destroy(icon);
         }
         x = gap;
         for (int size : small) {
-            const auto path = icon_dir / ("quilmorant-" + std::to_string(size) + ".png");
-            cairo_surface_t* icon = cairo_image_surface_create_from_png(path.c_str());
-            ok = ok && cairo_surface_status(icon) == CAIRO_STATUS_SUCCESS;
-            cairo_save(cr);
-            cairo_translate(cr, x, top + band_height + gap);
-            cairo_scale(cr, magnified, magnified);
-            cairo_set_source_surface(cr, icon, 0, 0);
-            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-            cairo_paint(cr);
-            cairo_restore(cr);
+            ok = paint_icon(cr, icon_dir, size, x, top + band_height + gap, magnified) && ok;
             x += size * magnified + gap;
-            cairo_surface_destroy(icon);
         }
     }
     ok = ok && cairo_status(cr) == CAIRO_STATUS_SUCCESS;
