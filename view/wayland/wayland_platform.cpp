@@ -1,0 +1,729 @@
+#include "view/wayland/wayland_platform.h"
+
+#include <fcntl.h>
+#include <libdecor.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/signalfd.h>
+#include <time.h>
+#include <unistd.h>
+#include <wayland-client.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "view/drawing_area.h"
+#include "view/wayland/wayland_input.h"
+#include "xdg-decoration-unstable-v1-client-protocol.h"
+#include "xdg-shell-client-protocol.h"
+
+namespace da = drawing_area;
+
+namespace {
+
+constexpr const char* caption = "Quilmorant In 3Lifts SpaceBar+-/*mouse,. ESC";
+constexpr const char* app_id = "quilmorant";  // the desktop entry's name
+constexpr Micros sixty_hertz = 16'667;
+
+void write_stderr(const char* text) {
+    const ssize_t ignored = write(STDERR_FILENO, text, std::strlen(text));
+    (void)ignored;
+}
+
+// The connection failed: a protocol error names the object and its code;
+// anything else is the compositor gone.
+[[noreturn]] void connection_failed(wl_display* display) {
+    const int error = wl_display_get_error(display);
+    if (error == EPROTO) {
+        const wl_interface* interface = nullptr;
+        std::uint32_t id = 0;
+        const std::uint32_t code = wl_display_get_protocol_error(display, &interface, &id);
+        char text[200];
+        std::snprintf(text, sizeof text, "quilmorant: the compositor reported protocol error %u on %s@%u\n", code,
+                      interface != nullptr ? interface->name : "an object", id);
+        write_stderr(text);
+    } else {
+        write_stderr("quilmorant: lost the connection to the display\n");
+    }
+    _exit(1);
+}
+
+std::string errno_text(const char* call) { return std::string(call) + " failed: " + std::strerror(errno); }
+
+// SIGTERM and SIGINT become close requests read from a descriptor that the
+// pause sleeps on, instead of handlers that interrupt whatever runs.
+int open_signal_descriptor() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGINT);
+    if (sigprocmask(SIG_BLOCK, &set, nullptr) != 0) throw FatalError(errno_text("sigprocmask"));
+    const int fd = signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
+    if (fd < 0) throw FatalError(errno_text("signalfd"));
+    return fd;
+}
+
+Micros monotonic_now() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<Micros>(ts.tv_sec) * 1'000'000 + ts.tv_nsec / 1000;
+}
+
+// Rows [first, end) of the client area, at `scale`, where two frames differ.
+da::Rows rows_between(const Picture& a, const Picture& b, int scale) {
+    da::Rows changed{Picture::height, 0};
+    const int shown_rows = std::min(Picture::height, da::client_height - 2 * da::border);
+    for (int y = 0; y < shown_rows; ++y) {
+        if (std::memcmp(a.row(y).data(), b.row(y).data(), Picture::row_bytes) == 0) continue;
+        changed.first = std::min(changed.first, y);
+        changed.end = y + 1;
+    }
+    if (changed.end == 0) return {};
+    return {(changed.first + da::border) * scale, (changed.end + da::border) * scale};
+}
+
+struct Output {
+    wl_output* output = nullptr;
+    std::uint32_t name = 0;
+    int scale = 1;
+    std::int32_t refresh_mhz = 0;
+};
+
+// One wl_shm buffer with a mapping of its own, so that buffers of an old
+// scale go one by one as the compositor releases them.
+struct Buffer {
+    wl_buffer* buffer = nullptr;
+    std::uint32_t* pixels = nullptr;
+    std::size_t bytes = 0;
+    int scale = 1;
+    bool busy = false;               // attached; the compositor has not released it
+    const Picture* shown = nullptr;  // the frame painted in it
+    bool painted = false;            // its client area has been painted at all
+
+    ~Buffer() {
+        if (buffer != nullptr) wl_buffer_destroy(buffer);
+        if (pixels != nullptr) munmap(pixels, bytes);
+    }
+};
+
+struct Seat {
+    WaylandPlatform::State* platform = nullptr;
+    wl_seat* seat = nullptr;
+    std::uint32_t name = 0;
+    wl_keyboard* keyboard = nullptr;
+    wl_pointer* pointer = nullptr;
+    bool pointer_on_window = false;  // libdecor's title bar is another surface
+};
+
+}  // namespace
+
+struct WaylandPlatform::State {
+    wl_display* display = nullptr;
+    wl_registry* registry = nullptr;
+    wl_compositor* compositor = nullptr;
+    wl_shm* shm = nullptr;
+    xdg_wm_base* wm_base = nullptr;
+    zxdg_decoration_manager_v1* decorations = nullptr;
+    std::vector<std::unique_ptr<Output>> outputs;
+    std::vector<std::unique_ptr<Seat>> seats;
+
+    wl_surface* surface = nullptr;
+    xdg_surface* shell_surface = nullptr;
+    xdg_toplevel* toplevel = nullptr;
+    zxdg_toplevel_decoration_v1* decoration = nullptr;
+    libdecor* decor = nullptr;
+    libdecor_frame* frame = nullptr;
+    bool configured = false;
+
+    int window_scale = 1;  // --scale: the window's size in surface coordinates
+    int output_scale = 1;  // the buffer scale
+    std::vector<wl_output*> entered;
+    std::vector<std::unique_ptr<Buffer>> buffers;
+
+    const Picture* wanted = nullptr;     // the frame to show
+    const Picture* displayed = nullptr;  // the frame of the last commit
+    bool surface_current = false;        // the last commit shows the client area at the current scale
+    wl_callback* frame_callback = nullptr;
+
+    WaylandInput input;
+    std::vector<WindowEvent> pending;  // arrived, not yet handed to the pump
+    std::vector<WindowEvent> handed;   // what the last pump was given
+    int signals = -1;
+    Micros refresh = sixty_hertz;
+
+    explicit State(int scale) : window_scale(scale), input(scale) {}
+    ~State();
+
+    int width() const { return da::client_width * window_scale; }
+    int height() const { return da::client_height * window_scale; }
+    int scale() const { return window_scale * output_scale; }
+
+    void connect();
+    void create_window();
+    void wait_for_configure();
+    void take_output_changes();
+    Buffer* free_buffer();
+    void draw();
+    void wait_for_input(Micros wake);
+    void dispatch_queued();
+    void read_signals();
+};
+
+// ---- listeners -----------------------------------------------------------------
+
+namespace {
+
+using State = WaylandPlatform::State;
+
+void on_ping(void*, xdg_wm_base* base, std::uint32_t serial) { xdg_wm_base_pong(base, serial); }
+const xdg_wm_base_listener wm_base_listener{on_ping};
+
+void on_surface_configure(void* data, xdg_surface* surface, std::uint32_t serial) {
+    auto& s = *static_cast<State*>(data);
+    xdg_surface_ack_configure(surface, serial);
+    // The acknowledgement takes effect with the next commit; the first one
+    // comes with the first buffer.
+    if (s.configured) wl_surface_commit(s.surface);
+    s.configured = true;
+}
+const xdg_surface_listener shell_surface_listener{on_surface_configure};
+
+// The size is ours, min = max; no state the compositor sets changes a pixel.
+void on_toplevel_configure(void*, xdg_toplevel*, std::int32_t, std::int32_t, wl_array*) {}
+void on_toplevel_close(void* data, xdg_toplevel*) {
+    static_cast<State*>(data)->pending.push_back({WindowEvent::Kind::close_request});
+}
+// Bound at version 1: configure_bounds and wm_capabilities never come.
+const xdg_toplevel_listener toplevel_listener = [] {
+    xdg_toplevel_listener l{};
+    l.configure = on_toplevel_configure;
+    l.close = on_toplevel_close;
+    return l;
+}();
+
+void on_decor_configure(libdecor_frame* frame, libdecor_configuration* configuration, void* data) {
+    auto& s = *static_cast<State*>(data);
+    libdecor_state* state = libdecor_state_new(s.width(), s.height());
+    libdecor_frame_commit(frame, state, configuration);
+    libdecor_state_free(state);
+    if (s.configured) wl_surface_commit(s.surface);
+    s.configured = true;
+}
+void on_decor_close(libdecor_frame*, void* data) {
+    static_cast<State*>(data)->pending.push_back({WindowEvent::Kind::close_request});
+}
+void on_decor_commit(libdecor_frame*, void* data) { wl_surface_commit(static_cast<State*>(data)->surface); }
+void on_decor_dismiss_popup(libdecor_frame*, const char*, void*) {}
+libdecor_frame_interface decor_frame_listener = [] {
+    libdecor_frame_interface l{};
+    l.configure = on_decor_configure;
+    l.close = on_decor_close;
+    l.commit = on_decor_commit;
+    l.dismiss_popup = on_decor_dismiss_popup;
+    return l;
+}();
+
+void on_decor_error(libdecor*, libdecor_error, const char* message) {
+    std::string text = std::string("quilmorant: libdecor failed: ") + message + "\n";
+    write_stderr(text.c_str());
+    _exit(1);
+}
+libdecor_interface decor_listener = [] {
+    libdecor_interface l{};
+    l.error = on_decor_error;
+    return l;
+}();
+
+void on_output_geometry(void*, wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                        const char*, const char*, std::int32_t) {}
+void on_output_mode(void* data, wl_output*, std::uint32_t flags, std::int32_t, std::int32_t, std::int32_t refresh) {
+    if ((flags & WL_OUTPUT_MODE_CURRENT) != 0) static_cast<Output*>(data)->refresh_mhz = refresh;
+}
+void on_output_done(void*, wl_output*) {}
+void on_output_scale(void* data, wl_output*, std::int32_t factor) {
+    static_cast<Output*>(data)->scale = std::clamp(factor, 1, 8);
+}
+// Bound at version 2: name and description never come.
+const wl_output_listener output_listener = [] {
+    wl_output_listener l{};
+    l.geometry = on_output_geometry;
+    l.mode = on_output_mode;
+    l.done = on_output_done;
+    l.scale = on_output_scale;
+    return l;
+}();
+
+void on_enter(void* data, wl_surface*, wl_output* output) {
+    auto& s = *static_cast<State*>(data);
+    s.entered.push_back(output);
+    s.take_output_changes();
+}
+void on_leave(void* data, wl_surface*, wl_output* output) {
+    auto& s = *static_cast<State*>(data);
+    std::erase(s.entered, output);
+    s.take_output_changes();
+}
+const wl_surface_listener surface_listener{on_enter, on_leave};
+
+void on_frame_done(void* data, wl_callback* callback, std::uint32_t) {
+    auto& s = *static_cast<State*>(data);
+    wl_callback_destroy(callback);
+    s.frame_callback = nullptr;
+    if (s.wanted != s.displayed || !s.surface_current) s.draw();
+}
+const wl_callback_listener frame_listener{on_frame_done};
+
+void on_buffer_release(void* data, wl_buffer*) {
+    auto* buffer = static_cast<Buffer*>(data);
+    buffer->busy = false;
+}
+const wl_buffer_listener buffer_listener{on_buffer_release};
+
+// ---- keyboard ----
+
+void on_keymap(void* data, wl_keyboard*, std::uint32_t format, std::int32_t fd, std::uint32_t size) {
+    auto& s = *static_cast<Seat*>(data)->platform;
+    if (format == WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1 && size > 0) {
+        void* text = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+        if (text != MAP_FAILED) {
+            if (!s.input.set_keymap({static_cast<const char*>(text), size}))
+                write_stderr("quilmorant: the seat's keymap does not compile; keys type nothing\n");
+            munmap(text, size);
+        }
+    }
+    close(fd);
+}
+void on_key_enter(void* data, wl_keyboard*, std::uint32_t, wl_surface*, wl_array*) {
+    static_cast<Seat*>(data)->platform->input.keyboard_enter();
+}
+void on_key_leave(void* data, wl_keyboard*, std::uint32_t, wl_surface*) {
+    static_cast<Seat*>(data)->platform->input.keyboard_leave();
+}
+void on_key(void* data, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t key, std::uint32_t state) {
+    auto& s = *static_cast<Seat*>(data)->platform;
+    s.input.key(key, state == WL_KEYBOARD_KEY_STATE_PRESSED, monotonic_now(), s.pending);
+}
+void on_modifiers(void* data, wl_keyboard*, std::uint32_t, std::uint32_t depressed, std::uint32_t latched,
+                  std::uint32_t locked, std::uint32_t group) {
+    static_cast<Seat*>(data)->platform->input.modifiers(depressed, latched, locked, group);
+}
+void on_repeat_info(void* data, wl_keyboard*, std::int32_t rate, std::int32_t delay) {
+    static_cast<Seat*>(data)->platform->input.repeat_info(rate, delay);
+}
+const wl_keyboard_listener keyboard_listener{on_keymap, on_key_enter, on_key_leave, on_key, on_modifiers,
+                                            on_repeat_info};
+
+// ---- pointer ----
+
+void on_pointer_enter(void* data, wl_pointer*, std::uint32_t, wl_surface* surface, wl_fixed_t x, wl_fixed_t y) {
+    auto& seat = *static_cast<Seat*>(data);
+    seat.pointer_on_window = surface == seat.platform->surface;
+    if (seat.pointer_on_window)
+        seat.platform->input.pointer_enter(wl_fixed_to_double(x), wl_fixed_to_double(y), seat.platform->pending);
+}
+void on_pointer_leave(void* data, wl_pointer*, std::uint32_t, wl_surface*) {
+    auto& seat = *static_cast<Seat*>(data);
+    if (seat.pointer_on_window) seat.platform->input.pointer_leave();
+    seat.pointer_on_window = false;
+}
+void on_motion(void* data, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
+    auto& seat = *static_cast<Seat*>(data);
+    if (seat.pointer_on_window)
+        seat.platform->input.pointer_motion(wl_fixed_to_double(x), wl_fixed_to_double(y), seat.platform->pending);
+}
+void on_button(void* data, wl_pointer*, std::uint32_t, std::uint32_t time, std::uint32_t button, std::uint32_t state) {
+    auto& seat = *static_cast<Seat*>(data);
+    if (seat.pointer_on_window)
+        seat.platform->input.pointer_button(button, state == WL_POINTER_BUTTON_STATE_PRESSED, time,
+                                            seat.platform->pending);
+}
+// The wheel steps nothing; a seat of version 5 sends these all the same.
+void on_axis(void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {}
+void on_pointer_frame(void*, wl_pointer*) {}
+void on_axis_source(void*, wl_pointer*, std::uint32_t) {}
+void on_axis_stop(void*, wl_pointer*, std::uint32_t, std::uint32_t) {}
+void on_axis_discrete(void*, wl_pointer*, std::uint32_t, std::int32_t) {}
+const wl_pointer_listener pointer_listener{on_pointer_enter, on_pointer_leave, on_motion,    on_button,
+                                          on_axis,          on_pointer_frame, on_axis_source, on_axis_stop,
+                                          on_axis_discrete, nullptr};
+
+// ---- seat ----
+
+void release_keyboard(Seat& seat) {
+    if (seat.keyboard == nullptr) return;
+    if (wl_keyboard_get_version(seat.keyboard) >= WL_KEYBOARD_RELEASE_SINCE_VERSION)
+        wl_keyboard_release(seat.keyboard);
+    else
+        wl_keyboard_destroy(seat.keyboard);
+    seat.keyboard = nullptr;
+    seat.platform->input.keyboard_gone();
+}
+
+void release_pointer(Seat& seat) {
+    if (seat.pointer == nullptr) return;
+    if (wl_pointer_get_version(seat.pointer) >= WL_POINTER_RELEASE_SINCE_VERSION)
+        wl_pointer_release(seat.pointer);
+    else
+        wl_pointer_destroy(seat.pointer);
+    seat.pointer = nullptr;
+    seat.pointer_on_window = false;
+    seat.platform->input.pointer_gone();
+}
+
+// Devices come and go: the window takes the input the seat has now.
+void on_capabilities(void* data, wl_seat* wl_seat, std::uint32_t caps) {
+    auto& seat = *static_cast<Seat*>(data);
+    const bool keyboard = (caps & WL_SEAT_CAPABILITY_KEYBOARD) != 0;
+    const bool pointer = (caps & WL_SEAT_CAPABILITY_POINTER) != 0;
+    if (keyboard && seat.keyboard == nullptr) {
+        seat.keyboard = wl_seat_get_keyboard(wl_seat);
+        wl_keyboard_add_listener(seat.keyboard, &keyboard_listener, &seat);
+    } else if (!keyboard) {
+        release_keyboard(seat);
+    }
+    if (pointer && seat.pointer == nullptr) {
+        seat.pointer = wl_seat_get_pointer(wl_seat);
+        wl_pointer_add_listener(seat.pointer, &pointer_listener, &seat);
+    } else if (!pointer) {
+        release_pointer(seat);
+    }
+}
+void on_seat_name(void*, wl_seat*, const char*) {}
+const wl_seat_listener seat_listener{on_capabilities, on_seat_name};
+
+void destroy_seat(Seat& seat) {
+    release_keyboard(seat);
+    release_pointer(seat);
+    if (wl_seat_get_version(seat.seat) >= WL_SEAT_RELEASE_SINCE_VERSION)
+        wl_seat_release(seat.seat);
+    else
+        wl_seat_destroy(seat.seat);
+}
+
+// ---- registry ----
+
+template <typename T>
+T* bind(wl_registry* registry, std::uint32_t name, const wl_interface* interface, std::uint32_t offered,
+        std::uint32_t wanted) {
+    return static_cast<T*>(wl_registry_bind(registry, name, interface, std::min(offered, wanted)));
+}
+
+void on_global(void* data, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version) {
+    auto& s = *static_cast<State*>(data);
+    const std::string_view which = interface;
+    if (which == wl_compositor_interface.name) {
+        s.compositor = bind<wl_compositor>(registry, name, &wl_compositor_interface, version, 4);
+    } else if (which == wl_shm_interface.name) {
+        s.shm = bind<wl_shm>(registry, name, &wl_shm_interface, version, 1);
+    } else if (which == xdg_wm_base_interface.name) {
+        s.wm_base = bind<xdg_wm_base>(registry, name, &xdg_wm_base_interface, version, 1);
+        xdg_wm_base_add_listener(s.wm_base, &wm_base_listener, &s);
+    } else if (which == zxdg_decoration_manager_v1_interface.name) {
+        s.decorations =
+            bind<zxdg_decoration_manager_v1>(registry, name, &zxdg_decoration_manager_v1_interface, version, 1);
+    } else if (which == wl_output_interface.name) {
+        auto output = std::make_unique<Output>();
+        output->name = name;
+        output->output = bind<wl_output>(registry, name, &wl_output_interface, version, 2);
+        wl_output_add_listener(output->output, &output_listener, output.get());
+        s.outputs.push_back(std::move(output));
+    } else if (which == wl_seat_interface.name) {
+        auto seat = std::make_unique<Seat>();
+        seat->platform = &s;
+        seat->name = name;
+        seat->seat = bind<wl_seat>(registry, name, &wl_seat_interface, version, 5);
+        wl_seat_add_listener(seat->seat, &seat_listener, seat.get());
+        s.seats.push_back(std::move(seat));
+    }
+}
+
+void on_global_remove(void* data, wl_registry*, std::uint32_t name) {
+    auto& s = *static_cast<State*>(data);
+    for (auto it = s.seats.begin(); it != s.seats.end(); ++it) {
+        if ((*it)->name != name) continue;
+        destroy_seat(**it);
+        s.seats.erase(it);
+        return;
+    }
+    for (auto it = s.outputs.begin(); it != s.outputs.end(); ++it) {
+        if ((*it)->name != name) continue;
+        std::erase(s.entered, (*it)->output);
+        wl_output_destroy((*it)->output);
+        s.outputs.erase(it);
+        s.take_output_changes();
+        return;
+    }
+}
+const wl_registry_listener registry_listener{on_global, on_global_remove};
+
+}  // namespace
+
+// ---- the state -------------------------------------------------------------------
+
+WaylandPlatform::State::~State() {
+    if (display == nullptr) return;
+    buffers.clear();
+    if (frame_callback != nullptr) wl_callback_destroy(frame_callback);
+    if (frame != nullptr) libdecor_frame_unref(frame);
+    if (decoration != nullptr) zxdg_toplevel_decoration_v1_destroy(decoration);
+    if (toplevel != nullptr) xdg_toplevel_destroy(toplevel);
+    if (shell_surface != nullptr) xdg_surface_destroy(shell_surface);
+    if (surface != nullptr) wl_surface_destroy(surface);
+    if (decor != nullptr) libdecor_unref(decor);
+    for (auto& seat : seats) destroy_seat(*seat);
+    for (auto& output : outputs) wl_output_destroy(output->output);
+    if (decorations != nullptr) zxdg_decoration_manager_v1_destroy(decorations);
+    if (wm_base != nullptr) xdg_wm_base_destroy(wm_base);
+    if (shm != nullptr) wl_shm_destroy(shm);
+    if (compositor != nullptr) wl_compositor_destroy(compositor);
+    if (registry != nullptr) wl_registry_destroy(registry);
+    wl_display_disconnect(display);
+    if (signals >= 0) close(signals);
+}
+
+void WaylandPlatform::State::connect() {
+    const char* name = std::getenv("WAYLAND_DISPLAY");
+    if (name == nullptr || *name == '\0') throw WaylandUnavailable("WAYLAND_DISPLAY is not set");
+    errno = 0;
+    display = wl_display_connect(nullptr);
+    if (display == nullptr)
+        throw WaylandUnavailable(std::string("wl_display_connect(\"") + name + "\") failed" +
+                                 (errno != 0 ? std::string(": ") + std::strerror(errno) : ""));
+    registry = wl_display_get_registry(display);
+    wl_registry_add_listener(registry, &registry_listener, this);
+    // The globals, then what the outputs and seats say of themselves.
+    for (int i = 0; i < 2; ++i)
+        if (wl_display_roundtrip(display) < 0) throw WaylandUnavailable("wl_display_roundtrip failed: the compositor hung up");
+    std::string missing;
+    if (compositor == nullptr || wl_proxy_get_version(reinterpret_cast<wl_proxy*>(compositor)) < 4)
+        missing += " wl_compositor 4";
+    if (shm == nullptr) missing += " wl_shm";
+    if (wm_base == nullptr) missing += " xdg_wm_base";
+    if (!missing.empty()) throw WaylandUnavailable("the compositor lacks" + missing);
+}
+
+void WaylandPlatform::State::create_window() {
+    surface = wl_compositor_create_surface(compositor);
+    wl_surface_add_listener(surface, &surface_listener, this);
+    take_output_changes();
+    if (decorations != nullptr) {
+        shell_surface = xdg_wm_base_get_xdg_surface(wm_base, surface);
+        xdg_surface_add_listener(shell_surface, &shell_surface_listener, this);
+        toplevel = xdg_surface_get_toplevel(shell_surface);
+        xdg_toplevel_add_listener(toplevel, &toplevel_listener, this);
+        xdg_toplevel_set_title(toplevel, caption);
+        xdg_toplevel_set_app_id(toplevel, app_id);
+        // min = max: a tiling compositor floats the window at its size.
+        xdg_toplevel_set_min_size(toplevel, width(), height());
+        xdg_toplevel_set_max_size(toplevel, width(), height());
+        decoration = zxdg_decoration_manager_v1_get_toplevel_decoration(decorations, toplevel);
+        zxdg_toplevel_decoration_v1_set_mode(decoration, ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE);
+        wl_surface_commit(surface);
+    } else {
+        // The compositor draws no title bar (GNOME): libdecor draws one.
+        decor = libdecor_new(display, &decor_listener);
+        if (decor == nullptr) throw FatalError("libdecor_new failed");
+        frame = libdecor_decorate(decor, surface, &decor_frame_listener, this);
+        if (frame == nullptr) throw FatalError("libdecor_decorate failed");
+        libdecor_frame_set_title(frame, caption);
+        libdecor_frame_set_app_id(frame, app_id);
+        libdecor_frame_set_min_content_size(frame, width(), height());
+        libdecor_frame_set_max_content_size(frame, width(), height());
+        libdecor_frame_unset_capabilities(
+            frame, static_cast<libdecor_capabilities>(LIBDECOR_ACTION_RESIZE | LIBDECOR_ACTION_FULLSCREEN));
+        libdecor_frame_map(frame);
+    }
+}
+
+void WaylandPlatform::State::wait_for_configure() {
+    while (!configured)
+        if (wl_display_dispatch(display) < 0) connection_failed(display);
+}
+
+// The buffer scale: the largest scale of the outputs the window is on (of
+// all outputs before it is on any, so the first frame is already crisp);
+// the refresh: the fastest of those outputs'.
+void WaylandPlatform::State::take_output_changes() {
+    int scale_now = 1;
+    std::int32_t fastest = 0;
+    for (const auto& output : outputs) {
+        if (!entered.empty() && std::find(entered.begin(), entered.end(), output->output) == entered.end()) continue;
+        scale_now = std::max(scale_now, output->scale);
+        fastest = std::max(fastest, output->refresh_mhz);
+    }
+    refresh = fastest > 0 ? static_cast<Micros>(1'000'000'000LL / fastest) : sixty_hertz;
+    if (scale_now == output_scale) return;
+    output_scale = scale_now;
+    surface_current = false;
+    // Buffers of the old scale go now, or when the compositor releases them.
+    std::erase_if(buffers, [](const auto& b) { return !b->busy; });
+    if (configured && frame_callback == nullptr) draw();
+}
+
+Buffer* WaylandPlatform::State::free_buffer() {
+    std::erase_if(buffers, [&](const auto& b) { return !b->busy && b->scale != scale(); });
+    for (auto& b : buffers)
+        if (!b->busy) return b.get();
+    if (buffers.size() >= 4) return nullptr;  // all in the compositor's hands: draw on release
+
+    const int w = width() * output_scale, h = height() * output_scale;
+    auto b = std::make_unique<Buffer>();
+    b->scale = scale();
+    b->bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+    const int fd = memfd_create("quilmorant-buffer", MFD_CLOEXEC);
+    if (fd < 0) throw FatalError(errno_text("memfd_create"));
+    if (ftruncate(fd, static_cast<off_t>(b->bytes)) != 0) {
+        close(fd);
+        throw FatalError(errno_text("ftruncate of a window buffer"));
+    }
+    void* pixels = mmap(nullptr, b->bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (pixels == MAP_FAILED) {
+        close(fd);
+        throw FatalError(errno_text("mmap of a window buffer"));
+    }
+    b->pixels = static_cast<std::uint32_t*>(pixels);
+    wl_shm_pool* pool = wl_shm_create_pool(shm, fd, static_cast<std::int32_t>(b->bytes));
+    b->buffer = wl_shm_pool_create_buffer(pool, 0, w, h, w * 4, WL_SHM_FORMAT_XRGB8888);
+    wl_shm_pool_destroy(pool);
+    close(fd);
+    wl_buffer_add_listener(b->buffer, &buffer_listener, b.get());
+    buffers.push_back(std::move(b));
+    return buffers.back().get();
+}
+
+// Paints the wanted frame into a free buffer and commits it with a frame
+// callback; the next commit waits for that callback.
+void WaylandPlatform::State::draw() {
+    Buffer* b = free_buffer();
+    if (b == nullptr) return;
+    const int s = scale();
+    const int pitch = width() * output_scale;
+    const std::span<std::uint32_t> pixels(b->pixels, b->bytes / 4);
+    if (!b->painted) {
+        da::paint_client_area(pixels, pitch, wanted, s);
+        b->painted = true;
+    } else if (wanted != nullptr && wanted != b->shown) {
+        da::paint_frame(pixels, pitch, *wanted, b->shown, s);
+    }
+    b->shown = wanted;
+
+    wl_surface_attach(surface, b->buffer, 0, 0);
+    wl_surface_set_buffer_scale(surface, output_scale);
+    da::Rows damage{0, height() * output_scale};
+    if (surface_current && displayed != nullptr && wanted != nullptr) damage = rows_between(*displayed, *wanted, s);
+    if (damage.end > damage.first)
+        wl_surface_damage_buffer(surface, 0, damage.first, pitch, damage.end - damage.first);
+    frame_callback = wl_surface_frame(surface);
+    wl_callback_add_listener(frame_callback, &frame_listener, this);
+    wl_surface_commit(surface);
+    b->busy = true;
+    displayed = wanted;
+    surface_current = true;
+}
+
+void WaylandPlatform::State::dispatch_queued() {
+    if (wl_display_dispatch_pending(display) < 0) connection_failed(display);
+}
+
+// Reads what arrives on the connection or the signal descriptor until
+// `wake` (now: only what has arrived), and dispatches it.
+void WaylandPlatform::State::wait_for_input(Micros wake) {
+    while (wl_display_prepare_read(display) != 0) dispatch_queued();
+    if (wl_display_flush(display) < 0 && errno != EAGAIN) {
+        wl_display_cancel_read(display);
+        connection_failed(display);
+    }
+    const Micros left = std::max<Micros>(0, wake - monotonic_now());
+    pollfd fds[2] = {{wl_display_get_fd(display), POLLIN, 0}, {signals, POLLIN, 0}};
+    const timespec timeout{static_cast<time_t>(left / 1'000'000), static_cast<long>(left % 1'000'000) * 1000};
+    if (ppoll(fds, 2, &timeout, nullptr) < 0 && errno != EINTR) {
+        wl_display_cancel_read(display);
+        throw FatalError(errno_text("ppoll on the display connection"));
+    }
+    if (fds[0].revents != 0) {
+        if (wl_display_read_events(display) < 0) connection_failed(display);
+    } else {
+        wl_display_cancel_read(display);
+    }
+    if (fds[1].revents != 0) read_signals();
+    dispatch_queued();
+}
+
+void WaylandPlatform::State::read_signals() {
+    signalfd_siginfo info;
+    while (read(signals, &info, sizeof info) == static_cast<ssize_t>(sizeof info))
+        pending.push_back({WindowEvent::Kind::close_request});
+}
+
+// ---- the platform ------------------------------------------------------------------
+
+WaylandPlatform::WaylandPlatform(int scale) : s_(std::make_unique<State>(scale > 0 ? scale : 1)) {
+    State& s = *s_;
+    s.connect();
+    prctl(PR_SET_TIMERSLACK, 1UL);  // pauses end within microseconds of their deadline
+    // A write to a compositor that has gone must reach connection_failed,
+    // not end the process silently.
+    signal(SIGPIPE, SIG_IGN);
+    s.signals = open_signal_descriptor();
+    // A seat without a keymap of its own still types through the usual one.
+    s.input.set_keymap_from_names(nullptr);
+    s.create_window();
+    s.wait_for_configure();
+    s.draw();
+    if (wl_display_flush(s.display) < 0 && errno != EAGAIN) connection_failed(s.display);
+}
+
+WaylandPlatform::~WaylandPlatform() = default;
+
+Micros WaylandPlatform::now() { return monotonic_now(); }
+
+Micros WaylandPlatform::refresh_period() { return s_->refresh; }
+
+void WaylandPlatform::present(const Picture& picture) {
+    State& s = *s_;
+    s.wanted = &picture;
+    // One commit a refresh: with a frame callback outstanding the frame
+    // waits for it (on_frame_done draws the latest wanted).
+    if (s.frame_callback != nullptr || (s.displayed == &picture && s.surface_current)) return;
+    s.draw();
+    if (wl_display_flush(s.display) < 0 && errno != EAGAIN) connection_failed(s.display);
+}
+
+bool WaylandPlatform::sleep_until(Micros deadline) {
+    State& s = *s_;
+    for (;;) {
+        s.dispatch_queued();
+        const Micros at = now();
+        s.input.repeat_due(at, s.pending);
+        if (!s.pending.empty()) return true;
+        if (at >= deadline) return false;
+        s.wait_for_input(std::min(deadline, s.input.repeat_deadline()));
+    }
+}
+
+std::span<const WindowEvent> WaylandPlatform::take_events() {
+    State& s = *s_;
+    s.wait_for_input(0);
+    s.input.repeat_due(now(), s.pending);
+    s.handed.clear();
+    s.handed.swap(s.pending);
+    return s.handed;
+}
+
+void WaylandPlatform::clear_window() {
+    // The drawing area, docked and taller than the client area, covers all
+    // of it: no pixel of the window's own surface shows, so none changes.
+    static_assert(da::first_uncovered_row == da::client_height);
+}
+
+[[noreturn]] void WaylandPlatform::end_process() {
+    // At once: the compositor frees the window when the connection closes.
+    _exit(0);
+}
