@@ -1,0 +1,408 @@
+#!/usr/bin/env python3
+"""The real program on a real Wayland compositor.
+
+Each case starts its own headless sway (as an unprivileged user, with a
+runtime directory of its own, no Xwayland), one input driver that keeps one
+virtual keyboard and one virtual pointer for the whole session, and the
+real binary. Screenshots come from grim; the slot on screen is told from
+the frame records, decoded by window_test.py's own decoder. The cases that
+test behaviour which does not depend on the display server are
+window_test.py's own, run on this session.
+
+  wayland_test.py --binary B --records DIR --driver D --case NAME
+"""
+
+import argparse
+import glob
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import window_test as wt  # noqa: E402
+from window_test import CAPTION, FACE, WIDTH, HEIGHT, Failure, check, wait_for  # noqa: E402
+
+NOBODY = 65534
+LAYOUT = (1920, 1080)  # the headless output's mode
+BTN_LEFT = 272
+
+# Key names as window_test.py's cases use them: (evdev code, with Shift).
+KEYS = {
+    "Escape": (1, False), "minus": (12, False), "plus": (13, True), "equal": (13, False), "space": (57, False),
+    "comma": (51, False), "period": (52, False), "slash": (53, False), "asterisk": (9, True),
+    "KP_Multiply": (55, False), "KP_Divide": (98, False), "KP_Add": (78, False), "KP_Subtract": (74, False),
+    "a": (30, False), "Return": (28, False),
+}
+LEFT_SHIFT = 42
+
+
+class Screenshot:
+    """A binary PPM from grim: the window's client area at the output's scale."""
+
+    def __init__(self, data, scale):
+        parts = data.split(maxsplit=4)
+        check(len(parts) == 5 and parts[0] == b"P6" and parts[3] == b"255", "grim gave no PPM image")
+        self.width, self.height = int(parts[1]), int(parts[2])
+        self.pixels = parts[4]
+        self.scale = scale
+        check(len(self.pixels) >= 3 * self.width * self.height, "the screenshot is cut short")
+
+    def raw(self, x, y):
+        i = 3 * (y * self.width + x)
+        return tuple(self.pixels[i:i + 3])
+
+    def rgb(self, x, y):
+        return self.raw(x * self.scale, y * self.scale)
+
+    def visible_key(self):
+        def white(x, y):
+            return 1 if self.rgb(x + 2, y + 2) == (255, 255, 255) else 0
+        return wt.visible_key(white)
+
+
+class Compositor:
+    """A headless sway of its own, run as nobody."""
+
+    def __init__(self, scale=1):
+        self.dir = tempfile.mkdtemp(prefix="quilmorant-wl-")
+        os.chmod(self.dir, 0o755)
+        self.runtime = os.path.join(self.dir, "run")
+        os.mkdir(self.runtime, 0o700)
+        os.chown(self.runtime, NOBODY, NOBODY)
+        config = os.path.join(self.dir, "config")
+        with open(config, "w") as f:
+            f.write("xwayland disable\n"
+                    "output HEADLESS-1 mode %dx%d scale %d\n"
+                    "default_border normal\ndefault_floating_border normal\n"
+                    "focus_follows_mouse no\n" % (LAYOUT[0], LAYOUT[1], scale))
+        self.log = open(os.path.join(self.dir, "sway.log"), "w+")
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.dir, "XDG_RUNTIME_DIR": self.runtime,
+               "WLR_BACKENDS": "headless", "WLR_LIBINPUT_NO_DEVICES": "1", "WLR_RENDERER": "pixman"}
+        self.process = subprocess.Popen(
+            ["setpriv", "--reuid=%d" % NOBODY, "--regid=%d" % NOBODY, "--clear-groups", "sway", "-c", config],
+            env=env, stdout=self.log, stderr=subprocess.STDOUT, start_new_session=True)
+        try:
+            self.socket = wait_for(self.socket_ready, 10, "sway's socket")
+            self.ipc = wait_for(lambda: (glob.glob(os.path.join(self.runtime, "sway-ipc.*.sock")) or [None])[0],
+                                10, "sway's IPC socket")
+        except Failure:
+            self.close()
+            raise
+        self.env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        self.env.update(XDG_RUNTIME_DIR=self.runtime, WAYLAND_DISPLAY=self.socket)
+
+    def socket_ready(self):
+        check(self.process.poll() is None, "sway ended (status %s): %s" % (self.process.returncode, self.tail()))
+        names = [p for p in glob.glob(os.path.join(self.runtime, "wayland-*")) if not p.endswith(".lock")]
+        return names[0] if names else None
+
+    def tail(self):
+        self.log.flush()
+        self.log.seek(0)
+        return repr(self.log.read()[-2000:])
+
+    def msg(self, *words):
+        run = subprocess.run(["swaymsg", "-s", self.ipc, "-r", *words], capture_output=True, text=True, timeout=10)
+        check(run.returncode == 0, "swaymsg %s: %s" % (words, run.stderr))
+        return json.loads(run.stdout)
+
+    def kill(self):
+        os.killpg(self.process.pid, signal.SIGKILL)
+        self.process.wait()
+
+    def close(self):
+        if self.process.poll() is None:
+            self.kill()
+        self.log.close()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+class Session:
+    """window_test.py's session, on Wayland: the same methods for its cases."""
+
+    def __init__(self, args, scale=1):
+        self.args = args
+        self.frames = wt.load_frames(args.records)
+        self.program = None
+        self.scale = scale
+        self.sway = Compositor(scale)
+        self.driver = subprocess.Popen([args.driver], env=self.sway.env, stdin=subprocess.PIPE,
+                                       stdout=subprocess.PIPE, text=True)
+        check(self.driver.stdout.readline().strip() == "ready", "the input driver did not start: "
+              + self.sway.tail())
+
+    def start(self, *arguments):
+        self.started_at = time.monotonic()
+        self.program = subprocess.Popen([self.args.binary, *arguments], env=self.sway.env, stderr=subprocess.PIPE)
+        self.view = wait_for(self.view_or_end, 10, "the window to appear")
+        if self.view == "ended":
+            raise Failure("the program ended at start, status %s, stderr %r"
+                          % (self.program.returncode, self.program.stderr.read().decode()))
+        rect, inner = self.view["rect"], self.view["window_rect"]
+        self.origin = (rect["x"] + inner["x"], rect["y"] + inner["y"])
+        return self
+
+    def view_or_end(self):
+        if self.program.poll() is not None:
+            return "ended"
+        return self.find_view(self.sway.msg("-t", "get_tree"))
+
+    def find_view(self, node):
+        if node.get("app_id") == "quilmorant" and node.get("window_rect", {}).get("width"):
+            return node
+        for child in node.get("nodes", []) + node.get("floating_nodes", []):
+            found = self.find_view(child)
+            if found:
+                return found
+        return None
+
+    def drive(self, line):
+        self.driver.stdin.write(line + "\n")
+        self.driver.stdin.flush()
+        answer = self.driver.stdout.readline().strip()
+        check(answer == "ok", "the input driver answered %r to %r" % (answer, line))
+
+    def focus(self):
+        pass  # the compositor gives the new window the keyboard focus
+
+    def key(self, *names):
+        for name in names:
+            code, shift = KEYS[name]
+            if shift:
+                self.drive("keydown %d" % LEFT_SHIFT)
+            self.drive("key %d" % code)
+            if shift:
+                self.drive("keyup %d" % LEFT_SHIFT)
+
+    def move(self, x, y):
+        """The pointer to (x, y) in window (surface) coordinates."""
+        self.drive("move %f %f %d %d" % (self.origin[0] + x, self.origin[1] + y,
+                                         LAYOUT[0] // self.scale, LAYOUT[1] // self.scale))
+
+    def click(self, count=1, gap=0.08):
+        for i in range(count):
+            if i:
+                time.sleep(gap)
+            self.drive("click %d" % BTN_LEFT)
+
+    def screenshot(self):
+        geometry = "%d,%d %dx%d" % (self.origin[0], self.origin[1], WIDTH, HEIGHT)
+        run = subprocess.run(["grim", "-t", "ppm", "-g", geometry, "-"], env=self.sway.env, capture_output=True,
+                             timeout=10)
+        check(run.returncode == 0, "grim: %r" % run.stderr)
+        return Screenshot(run.stdout, self.scale)
+
+    def slot(self):
+        return self.frames.get(self.screenshot().visible_key())
+
+    def ended(self, within):
+        try:
+            self.program.wait(timeout=within)
+            return True
+        except subprocess.TimeoutExpired:
+            return False
+
+    def server_log(self):
+        return self.sway.tail()
+
+    def close(self):
+        if self.program and self.program.poll() is None:
+            self.program.kill()
+            self.program.wait()
+        if self.driver.poll() is None:
+            self.driver.stdin.close()
+            self.driver.kill()
+            self.driver.wait()
+        self.sway.close()
+
+
+# ---- The cases ----------------------------------------------------------------
+
+def check_client_area(shot):
+    expected = {
+        (0, 0): (128, 128, 128), (151, 0): (128, 128, 128), (152, 0): (255, 255, 255),
+        (0, 351): (128, 128, 128), (152, 351): (255, 255, 255),
+        (1, 1): (64, 64, 64), (150, 1): (64, 64, 64), (1, 351): (64, 64, 64),
+        (151, 1): FACE, (151, 200): FACE, (151, 351): FACE,
+        (4, 345): (0, 0, 0),  # the frames' dot at (2, 343)
+    }
+    for (x, y), colour in expected.items():
+        check(shot.rgb(x, y) == colour, "pixel (%d, %d) is %s, expected %s" % (x, y, shot.rgb(x, y), colour))
+
+
+def case_window(s):
+    s.start()
+    v = s.view
+    check(v["name"] == CAPTION, "title %r" % v["name"])
+    check(v["type"] == "floating_con", "a tiling compositor floats it: %s" % v["type"])
+    check((v["window_rect"]["width"], v["window_rect"]["height"]) == (WIDTH, HEIGHT), "size %s" % v["window_rect"])
+    check(v["border"] == "normal" and v["deco_rect"]["height"] > 0, "a title bar: %s %s" % (v["border"], v["deco_rect"]))
+    check(v["focused"], "the window has the keyboard focus")
+    wait_for(lambda: s.slot() is not None, 5, "a frame on screen")
+    check_client_area(s.screenshot())
+
+
+def case_start_up_pace(s):
+    wt.case_start_up_pace(s)
+
+
+def case_step_keys(s):
+    wt.case_step_keys(s)
+
+
+def case_lift_bounce(s):
+    wt.case_lift_bounce(s)
+
+
+def case_pointer_pace(s):
+    s.start()
+    wt.right_after_a_tick(s)
+    started = time.monotonic()
+    s.move(75, 100)  # k about 1950: some 500 ticks a second
+    seen = wt.changes(s, 6, 2.5)
+    took = time.monotonic() - started
+    print("six changes in %.2f s with the pointer over the picture: %s" % (took, seen))
+    check(took < 2.0, "the pointer's pace: six frames took %.2f s" % took)
+
+
+def case_mouse_drive(s):
+    s.start()
+    wt.right_after_a_tick(s)
+    s.move(75, 100)
+    wt.changes(s, 2, 3)
+    s.key("plus")
+    s.click()  # mouse-drive on; still running
+    s.move(75, 101)  # the first move only stops the run
+    wt.settled_slot(s)
+    at = wt.stable_slot(s, 1.0)
+    for x, y, delta in [(75, 102, 1), (75, 103, 1), (75, 101, -1), (90, 101, 1)]:
+        s.move(x, y)
+        at = wt.phase_plus(at, delta)
+        wt.wait_for_slot(s, at)
+    s.click()  # mouse-drive off: forward running comes back, at 80 ms a frame
+    got = wt.changes(s, 4, 5)
+    check(got[0] in (wt.phase_plus(at, 2), wt.phase_plus(at, 3)), "resumed forward run from %d: %s" % (at, got))
+    steps = [(b - a) % 18 for a, b in zip(got, got[1:])]
+    check(all(1 <= d <= 3 for d in steps), "forward running after the click: %s" % got)
+
+
+def case_double_click_then_esc(s):
+    s.start()
+    s.move(75, 100)
+    wt.timed_exit(s, lambda: s.click(2), "a double-click")
+    s.start()
+    took = wt.timed_exit(s, lambda: s.key("Escape"), "Esc")
+    check(took < 500, "Esc took %.0f ms at the start-up pace" % took)
+
+
+def case_sigterm_ends(s):
+    s.start()
+    wt.timed_exit(s, lambda: s.program.send_signal(signal.SIGTERM), "SIGTERM")
+    s.start()
+    wt.timed_exit(s, lambda: s.program.send_signal(signal.SIGINT), "SIGINT")
+
+
+def case_key_repeat(s):
+    """A held "*" steps on by itself at the seat's repeat rate."""
+    s.start()
+    at = wt.still_at(s)
+    s.drive("keydown 55")  # the keypad's "*"
+    got = wt.changes(s, 4, 3)
+    s.drive("keyup 55")
+    check(got[:2] == [wt.phase_plus(at, 1), wt.phase_plus(at, 2)] or got[0] == wt.phase_plus(at, 1),
+          "held *: %s from %d" % (got, at))
+    steps = [(b - a) % 18 for a, b in zip(got, got[1:])]
+    check(all(1 <= d <= 3 for d in steps), "repeated steps forward: %s" % got)
+    wt.settled_slot(s)
+    wt.stable_slot(s, 1.0)
+
+
+def case_compositor_gone(s):
+    s.start()
+    wait_for(lambda: s.slot() is not None, 5, "a frame")
+    start = time.monotonic()
+    s.sway.kill()
+    check(s.ended(5), "the program did not end when the compositor went")
+    took = (time.monotonic() - start) * 1000
+    err = s.program.stderr.read().decode()
+    print("ended %.0f ms after the compositor, status %d, %r" % (took, s.program.returncode, err))
+    check(s.program.returncode == 1, "status %d" % s.program.returncode)
+    check(err == "quilmorant: lost the connection to the display\n", "stderr %r" % err)
+    check(took < 500, "took %.0f ms" % took)
+
+
+def case_scale_2(s):
+    """A 2x output: a 306 x 704 buffer, each picture pixel a crisp 2 x 2 block."""
+    s.start()
+    check((s.view["window_rect"]["width"], s.view["window_rect"]["height"]) == (WIDTH, HEIGHT),
+          "the window's size in the layout: %s" % s.view["window_rect"])
+    wait_for(lambda: s.slot() is not None, 5, "a frame on screen")
+    shot = s.screenshot()
+    check((shot.width, shot.height) == (2 * WIDTH, 2 * HEIGHT), "screenshot %dx%d" % (shot.width, shot.height))
+    check_client_area(shot)
+    for y in range(0, 2 * HEIGHT, 2):
+        for x in range(0, 2 * WIDTH, 2):
+            block = {shot.raw(x, y), shot.raw(x + 1, y), shot.raw(x, y + 1), shot.raw(x + 1, y + 1)}
+            check(len(block) == 1, "the 2 x 2 block at (%d, %d) is blurred: %s" % (x, y, block))
+    at = wt.still_at(s)
+    s.key("space")
+    wt.wait_for_slot(s, 18 + at % 18)
+    s.move(75, 100)
+    s.click()  # mouse-drive: the units are the same at this scale
+    s.move(75, 101)
+    at = wt.settled_slot(s)
+    s.move(75, 103)
+    wt.wait_for_slot(s, wt.phase_plus(at, 1))
+
+
+def case_choice_without_wayland(s):
+    """No compositor at WAYLAND_DISPLAY and no X server: one line names both."""
+    env = dict(s.sway.env, WAYLAND_DISPLAY="no-such-compositor")
+    env.pop("DISPLAY", None)
+    run = subprocess.run([s.args.binary], env=env, capture_output=True, text=True, timeout=10)
+    print("status %d: %s" % (run.returncode, run.stderr.strip()))
+    check(run.returncode == 1, "status %d" % run.returncode)
+    lines = run.stderr.splitlines()
+    check(len(lines) == 1 and lines[0].startswith("quilmorant: cannot open the display: Wayland "
+                                                  "(WAYLAND_DISPLAY=no-such-compositor): wl_display_connect"),
+          "stderr %r" % run.stderr)
+    check("; X11 (DISPLAY=): DISPLAY is not set" in lines[0], "stderr %r" % run.stderr)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--binary", required=True)
+    parser.add_argument("--records", required=True)
+    parser.add_argument("--driver", required=True)
+    parser.add_argument("--case", required=True)
+    args = parser.parse_args()
+    case = globals().get("case_" + args.case)
+    if case is None:
+        sys.exit("no case " + args.case)
+    s = None
+    try:
+        s = Session(args, scale=2 if args.case == "scale_2" else 1)
+        case(s)
+    except Failure as failure:
+        print("FAILED: %s" % failure)
+        if s and s.program and s.program.poll() is not None and s.program.stderr:
+            err = s.program.stderr.read().decode()
+            if err:
+                print("program stderr: %r" % err)
+        if s:
+            print("sway said: %s" % s.server_log())
+        return 1
+    finally:
+        if s:
+            s.close()
+    print("passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
