@@ -4,6 +4,7 @@
 // answers each with "ok" once the compositor has handled it:
 //   key CODE            press and release an evdev key
 //   keydown CODE / keyup CODE
+//   mods MASK           the depressed modifiers (1: Shift)
 //   move X Y W H        the pointer to (X, Y) of a W x H layout (logical pixels)
 //   down BUTTON / up BUTTON / click BUTTON   Linux button codes (272 left)
 // Exits when stdin closes; status 1 and a line on stderr when the
@@ -110,6 +111,11 @@ int main() {
             words >> code;
             if (command != "keyup") zwp_virtual_keyboard_v1_key(keyboard, now_ms(), code, WL_KEYBOARD_KEY_STATE_PRESSED);
             if (command != "keydown") zwp_virtual_keyboard_v1_key(keyboard, now_ms(), code, WL_KEYBOARD_KEY_STATE_RELEASED);
+        } else if (command == "mods") {
+            // The compositor takes a virtual keyboard's modifiers as said,
+            // not from its modifier keys.
+            words >> code;
+            zwp_virtual_keyboard_v1_modifiers(keyboard, code, 0, 0, 0);
         } else if (command == "move") {
             double x = 0, y = 0, w = 1, h = 1;
             words >> x >> y >> w >> h;

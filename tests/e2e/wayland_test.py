@@ -38,7 +38,7 @@ KEYS = {
     "KP_Multiply": (55, False), "KP_Divide": (98, False), "KP_Add": (78, False), "KP_Subtract": (74, False),
     "a": (30, False), "Return": (28, False),
 }
-LEFT_SHIFT = 42
+SHIFT_MASK = 1
 
 
 class Screenshot:
@@ -79,7 +79,7 @@ class Compositor:
             f.write("xwayland disable\n"
                     "output HEADLESS-1 mode %dx%d scale %d\n"
                     "default_border normal\ndefault_floating_border normal\n"
-                    "focus_follows_mouse no\n" % (LAYOUT[0], LAYOUT[1], scale))
+                    "focus_follows_mouse no\nseat * hide_cursor 1\n" % (LAYOUT[0], LAYOUT[1], scale))
         self.log = open(os.path.join(self.dir, "sway.log"), "w+")
         env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.dir, "XDG_RUNTIME_DIR": self.runtime,
                "WLR_BACKENDS": "headless", "WLR_LIBINPUT_NO_DEVICES": "1", "WLR_RENDERER": "pixman"}
@@ -174,10 +174,10 @@ class Session:
         for name in names:
             code, shift = KEYS[name]
             if shift:
-                self.drive("keydown %d" % LEFT_SHIFT)
+                self.drive("mods %d" % SHIFT_MASK)
             self.drive("key %d" % code)
             if shift:
-                self.drive("keyup %d" % LEFT_SHIFT)
+                self.drive("mods 0")
 
     def move(self, x, y):
         """The pointer to (x, y) in window (surface) coordinates."""
