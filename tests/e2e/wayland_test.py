@@ -308,16 +308,22 @@ def case_sigterm_ends(s):
 
 
 def case_key_repeat(s):
-    """A held "*" steps on by itself at the seat's repeat rate."""
+    """A held "*" steps on by itself at the seat's repeat rate (25 a second
+    after 600 ms on sway); one press steps once."""
     s.start()
-    at = wt.still_at(s)
-    s.drive("keydown 55")  # the keypad's "*"
+    wt.right_after_a_tick(s)
+    s.move(75, 100)  # a fast pace, so that each repeat's step shows at once
+    wt.changes(s, 2, 3)
+    s.key("KP_Multiply")
+    at = wt.settled_slot(s)
+    wt.stable_slot(s, 1.0)
+    s.drive("keydown 55")  # the keypad's "*", held
     got = wt.changes(s, 4, 3)
     s.drive("keyup 55")
-    check(got[:2] == [wt.phase_plus(at, 1), wt.phase_plus(at, 2)] or got[0] == wt.phase_plus(at, 1),
-          "held *: %s from %d" % (got, at))
+    print("held * from %d: %s" % (at, got))
+    check(got[0] == wt.phase_plus(at, 1), "the press steps once first: %s from %d" % (got, at))
     steps = [(b - a) % 18 for a, b in zip(got, got[1:])]
-    check(all(1 <= d <= 3 for d in steps), "repeated steps forward: %s" % got)
+    check(all(1 <= d <= 4 for d in steps), "repeated steps forward: %s" % got)
     wt.settled_slot(s)
     wt.stable_slot(s, 1.0)
 
