@@ -21,6 +21,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -380,6 +381,55 @@ def case_choice_without_wayland(s):
     check("; X11 (DISPLAY=): DISPLAY is not set" in lines[0], "stderr %r" % run.stderr)
 
 
+def case_weston_libdecor(s):
+    """weston offers no xdg-decoration: libdecor draws the title bar. weston
+    runs nested in the headless sway, whose seat (and so the input driver's
+    keyboard) reaches it, with its own runtime directory and socket."""
+    runtime = os.path.join(s.sway.dir, "weston-run")
+    os.mkdir(runtime, 0o700)
+    os.chown(runtime, NOBODY, NOBODY)
+    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": s.sway.dir, "XDG_RUNTIME_DIR": runtime,
+           "WAYLAND_DISPLAY": s.sway.socket}
+    log = open(os.path.join(s.sway.dir, "weston.log"), "w+")
+    weston = subprocess.Popen(
+        ["setpriv", "--reuid=%d" % NOBODY, "--regid=%d" % NOBODY, "--clear-groups", "weston",
+         "--backend=wayland-backend.so", "--use-pixman", "--width=400", "--height=500", "--socket=weston-e2e",
+         "--idle-time=0"], env=env, stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
+    try:
+        wait_for(lambda: os.path.exists(os.path.join(runtime, "weston-e2e")) or weston.poll() is not None, 10,
+                 "weston's socket")
+        check(weston.poll() is None, "weston ended: %r" % open(log.name).read()[-2000:])
+        program_env = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
+        program_env.update(XDG_RUNTIME_DIR=runtime, WAYLAND_DISPLAY="weston-e2e", WAYLAND_DEBUG="client")
+        s.program = subprocess.Popen([s.args.binary], env=program_env, stderr=subprocess.PIPE, text=True)
+        lines = []
+        # The protocol log: the window mapped with libdecor's title bar, its
+        # first frame presented, and the keyboard's focus on it.
+        wait_for(lambda: s.program.poll() is not None or (lines.append(s.program.stderr.readline()) or
+                 any("wl_keyboard" in l and ".enter(" in l for l in lines)), 10, "the keyboard's focus")
+        check(s.program.poll() is None, "the program ended: %s" % "".join(lines[-20:]))
+        log_text = "".join(lines)
+        check("zxdg_decoration_manager_v1" not in log_text, "weston offered xdg-decoration after all")
+        check("set_title(\"%s\")" % CAPTION in log_text, "no title set")
+        check("get_subsurface" in log_text, "libdecor made no title bar surfaces")
+        check("wl_surface@3.attach" in log_text and "wl_surface@3.commit" in log_text, "no buffer on the window")
+        threading.Thread(target=s.program.stderr.read, daemon=True).start()  # keep the log flowing
+        s.key("space")  # taken: the program goes on
+        time.sleep(0.3)
+        check(s.program.poll() is None, "a space ended the program")
+        start = time.monotonic()
+        s.key("Escape")
+        check(s.ended(5), "Esc did not end the program")
+        print("Esc ended the program in %.0f ms, status %d" % ((time.monotonic() - start) * 1000,
+                                                              s.program.returncode))
+        check(s.program.returncode == 0, "status %d" % s.program.returncode)
+    finally:
+        if weston.poll() is None:
+            os.killpg(weston.pid, signal.SIGKILL)
+            weston.wait()
+        log.close()
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--binary", required=True)
@@ -397,7 +447,8 @@ def main():
     except Failure as failure:
         print("FAILED: %s" % failure)
         if s and s.program and s.program.poll() is not None and s.program.stderr:
-            err = s.program.stderr.read().decode()
+            err = s.program.stderr.read()
+            err = err.decode() if isinstance(err, bytes) else err
             if err:
                 print("program stderr: %r" % err)
         if s:
