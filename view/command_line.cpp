@@ -34,7 +34,11 @@ constexpr const char* help_body =
     "               N x N block. Without it the desktop's own scale is used:\n"
     "               on X11 the Xft.dpi resource / 96, else the XSETTINGS\n"
     "               Gdk/WindowScalingFactor, else Xft/DPI / 1024 / 96, else\n"
-    "               GDK_SCALE, rounded to a whole number; 1 when none is set.\n";
+    "               GDK_SCALE, rounded to a whole number; 1 when none is set.\n"
+    "               On Wayland the output's own scale is used, and N multiplies\n"
+    "               the window's size on top of it.\n"
+    "  The window opens on the Wayland compositor at WAYLAND_DISPLAY when it is\n"
+    "  set and the compositor answers, else on the X server at DISPLAY.\n";
 
 CommandLine usage_error(const std::string& what) {
     return {CommandLine::Action::fail_with_usage, "quilmorant: " + what + "; " + usage + "\n"};
