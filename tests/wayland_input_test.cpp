@@ -207,6 +207,18 @@ TEST(WaylandPointer, MovesInTheAreasUnitsAtTheWindowsScale) {
     }
 }
 
+TEST(WaylandPointer, AnEnterIsAMoveOnlyToANewPosition) {
+    WaylandInput input(1);
+    std::vector<WindowEvent> out;
+    input.pointer_enter(50, 60, out);  // in from elsewhere
+    input.pointer_leave();
+    input.pointer_enter(50, 60, out);  // the compositor entered again, no move
+    input.pointer_leave();
+    input.pointer_enter(51, 60, out);
+    ASSERT_EQ(out.size(), 2U);
+    EXPECT_FLOAT_EQ(out[1].x, static_cast<float>(49 * 14.88279 / 149));
+}
+
 TEST(WaylandPointer, ClicksAndDoubleClicksAtTheLastPosition) {
     WaylandInput input(1);
     std::vector<WindowEvent> out;
