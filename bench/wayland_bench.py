@@ -61,8 +61,9 @@ def logged_run(build, records, seconds, full_speed):
             s.view = wt.wait_for(s.view_or_end, 10, "the window")
             rect, inner = s.view["rect"], s.view["window_rect"]
             s.origin = (rect["x"] + inner["x"], rect["y"] + inner["y"])
+            time.sleep(1.2)  # start-up sets the pace at the first tick
             if full_speed:
-                s.move(2, 2)
+                s.move(3, 3)  # the virtual pointer lands half a pixel up-left: (2.5, 2.5)
             time.sleep(1.5)
             counted_from = time.time()
             time.sleep(seconds)
@@ -70,12 +71,16 @@ def logged_run(build, records, seconds, full_speed):
         text = open(log_path).read()
     finally:
         s.close()
-    # libwayland stamps each line with the wall clock in milliseconds,
-    # truncated to 32 bits.
-    wrap = float(2 ** 32)
+    # libwayland stamps each line with the wall clock's microseconds,
+    # truncated to 32 bits, printed as milliseconds.
+    wrap = 2 ** 32 / 1000.0
+
+    def stamp(t):
+        return (t * 1e6) % 2 ** 32 / 1000.0
+
     attach = [float(m.group(1)) for m in re.finditer(r"^\[\s*(\d+\.\d+)\]\s+->\s+wl_surface@3\.attach", text, re.M)]
-    first_ms = (attach[0] - (exec_at * 1000.0) % wrap) % wrap if attach else None
-    lo, hi = (counted_from * 1000.0) % wrap, (counted_to * 1000.0) % wrap
+    first_ms = (attach[0] - stamp(exec_at)) % wrap if attach else None
+    lo, hi = stamp(counted_from), stamp(counted_to)
     in_window = [a for a in attach if lo <= a <= hi]
     return first_ms, len(in_window) / seconds
 
@@ -86,8 +91,9 @@ def measured_run(build, records, seconds, full_speed):
         exec_at = time.monotonic()
         s.start()
         window_ms = (time.monotonic() - exec_at) * 1000
+        time.sleep(1.2)  # start-up sets the pace at the first tick
         if full_speed:
-            s.move(2, 2)
+            s.move(3, 3)  # the virtual pointer lands half a pixel up-left: (2.5, 2.5)
         time.sleep(1.5)
         p0, c0, t0 = cpu_seconds(s.program.pid), cpu_seconds(s.sway.process.pid), time.monotonic()
         time.sleep(seconds)

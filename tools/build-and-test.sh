@@ -5,6 +5,7 @@
 #   2. build/: the program as shipped; ctest runs the unit tests, the
 #      byte-for-byte redraw of the frame records, the corrupt-record build
 #      check, the end-to-end tests and a 60 s soak on private Xvfb servers,
+#      and the Wayland end-to-end tests on private headless sways,
 #   3. build-sanitize/: everything with AddressSanitizer and
 #      UndefinedBehaviorSanitizer; the unit tests, and the real binary under
 #      Xvfb until Esc, must run without a report,
@@ -26,8 +27,9 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DQUILMORANT_SANITIZE=ON -
 cmake --build build-sanitize -j"$(nproc)"
 export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 echo "== Running the unit tests and the real binary with the sanitizers"
-ctest --test-dir build-sanitize --output-on-failure -j2 -E '^(e2e_|soak)'
+ctest --test-dir build-sanitize --output-on-failure -j2 -E '^(e2e_|soak|wayland_[a-z_0-9]+$)'
 ctest --test-dir build-sanitize --output-on-failure -R '^e2e_(esc_ends|mouse_drive)$'
+ctest --test-dir build-sanitize --output-on-failure -R '^wayland_(mouse_drive|compositor_gone|weston_libdecor)$'
 unset ASAN_OPTIONS UBSAN_OPTIONS
 
 tools/run-fuzz.sh "${QUILMORANT_FUZZ_SECONDS:-60}"
