@@ -61,7 +61,8 @@ int report_refused_request(Display* display, XErrorEvent* e) {
     if (name == nullptr || *name == '\0')
         why = "DISPLAY is not set";
     else
-        why = std::string("XOpenDisplay(\"") + name + "\") failed" + (error != 0 ? ": " + std::string(std::strerror(error)) : "");
+        why = std::string("XOpenDisplay(\"") + name + "\") failed: " +
+              (error != 0 ? std::string(std::strerror(error)) : "no X server answers there");
     throw FatalError("cannot open the display: " + why);
 }
 
