@@ -16,6 +16,8 @@ install_debian_packages() {
 # What building the program needs.
 BUILD_PACKAGES=(cmake g++ make pkg-config libx11-dev libxext-dev libxrandr-dev)
 # What the tests need besides: the frame generator's cairo, GoogleTest, and
-# an X server with input, screenshot and property tools, and the desktop
+# an X server with input, screenshot and property tools, xrdb for the
+# desktop's resources and openbox as a real window manager, and the desktop
 # entry validator, and dpkg-shlibdeps and file for the package test.
-TEST_PACKAGES=(libcairo2-dev libgtest-dev xvfb xauth xdotool x11-apps x11-utils python3 desktop-file-utils dpkg-dev file)
+TEST_PACKAGES=(libcairo2-dev libgtest-dev xvfb xauth xdotool x11-apps x11-utils x11-xserver-utils openbox python3
+               desktop-file-utils dpkg-dev file)
