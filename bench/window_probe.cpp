@@ -42,10 +42,10 @@ double ms_since(Clock::time_point t0) { return std::chrono::duration<double, std
     std::exit(1);
 }
 
-Picture load(const char* path) {
-    Picture p;
-    if (std::string wrong = read_record_file(path, p); !wrong.empty()) die(wrong);
-    return p;
+RecordFile load(const char* path) {
+    RecordFile record;
+    if (std::string wrong = read_record_file(path, record); !wrong.empty()) die(wrong);
+    return record;
 }
 
 Window find_window(Display* d, Window parent, const std::string& prefix) {
@@ -133,7 +133,8 @@ int main(int argc, char** argv) {
         else die("unknown option " + a);
     }
     if (command == 0 || command >= argc || prefix.empty() || !first || !second) die("usage: see the source");
-    const Picture picture_a = load(first), picture_b = load(second);
+    const RecordFile record_a = load(first), record_b = load(second);
+    const Picture &picture_a = record_a.picture, &picture_b = record_b.picture;
 
     Display* d = XOpenDisplay(nullptr);
     if (d == nullptr) die("cannot open the display");

@@ -20,10 +20,12 @@ void run_main_loop(AnimationState& state, const FrameTable& frames, Platform& pl
         // Every tick that has fallen due, each followed by its pause (Delay):
         // the pause moves the schedule on, and its pump has nothing to hand
         // out, since any input arrived after the last of these ticks.
+        // (k cannot change between them: no handler runs until the pump.)
+        const Micros pause = pause_length(state.k);
         while (due <= now) {
             assigned = &tick(state, frames);
             ++counters.ticks;
-            due += pause_length(state.k);
+            due += pause;
         }
         if (input) pump_events(platform, handlers);
 

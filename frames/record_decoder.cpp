@@ -79,12 +79,7 @@ std::string decode_record(std::span<const std::uint8_t> record, Picture& out) {
     const auto bmp = record.subspan(rf::header_size);
     if (std::string wrong = check_bitmap_headers(bmp); !wrong.empty()) return wrong;
 
-    // Rows are stored bottom first; the picture keeps them top first.
-    const auto pixels = bmp.subspan(rf::pixel_offset, rf::image_size);
-    for (int stored = 0; stored < rf::height; ++stored) {
-        const auto row = pixels.subspan(static_cast<std::size_t>(stored) * rf::row_bytes, rf::row_bytes);
-        std::copy(row.begin(), row.end(),
-                  out.bits.begin() + static_cast<std::ptrdiff_t>((rf::height - 1 - stored) * Picture::row_bytes));
-    }
+    // The picture reads its rows in place; the checks above hold its size.
+    out.stored_rows = bmp.subspan(rf::pixel_offset, rf::image_size).data();
     return {};
 }

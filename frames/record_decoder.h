@@ -11,8 +11,9 @@
 
 #include "frames/picture.h"
 
-// Checks every header field the decoding relies on and, when all hold,
-// decodes the pixels into `out`. Returns the first thing wrong, in a few
-// words ("bitmap length 7000, expected 7062"), or an empty string when `out`
-// holds the picture. Never reads outside `record`.
+// Checks every header field the decoding relies on and, when all hold, points
+// `out` at the record's pixel rows: the record must outlive the picture.
+// Returns the first thing wrong, in a few words ("bitmap length 7000,
+// expected 7062"), or an empty string when `out` holds the picture. Never
+// reads outside `record`.
 std::string decode_record(std::span<const std::uint8_t> record, Picture& out);

@@ -172,7 +172,8 @@ TEST(Drawings, All54FramesDiffer) {
     Decoded d;
     std::set<std::vector<std::uint8_t>> distinct;
     for (int slot = 0; slot < 54; ++slot)
-        distinct.insert(std::vector<std::uint8_t>(d.frame(slot).bits.begin(), d.frame(slot).bits.end()));
+        distinct.insert(std::vector<std::uint8_t>(d.frame(slot).stored_rows,
+                                                  d.frame(slot).stored_rows + Picture::row_bytes * Picture::height));
     EXPECT_EQ(distinct.size(), 54U);
 }
 

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """What a person installs: the command line, the desktop entry, the icons,
-an install into a scratch prefix, and the Debian package.
+an install into a scratch prefix. (package_test.py takes the Debian package.)
 
   install_test.py BUILD_DIR SOURCE_DIR
 """
 
+import gzip
 import os
 import shutil
 import struct
@@ -12,18 +13,56 @@ import subprocess
 import sys
 import tempfile
 import unittest
+import zlib
 
 BUILD, SOURCE = sys.argv[1], sys.argv[2]
 BINARY = os.path.join(BUILD, "quilmorant")
-SIZES = (16, 32, 48, 64, 128, 256)
+SIZES = (16, 24, 32, 48, 64, 128, 256)
+WINDOW_ICON_SIZES = (16, 24, 32, 48, 64)
+
+
+def png_chunks(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", path + " is not a PNG"
+    at = 8
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        yield kind, data[at + 8:at + 8 + length]
+        at += 12 + length
 
 
 def png_size(path):
-    with open(path, "rb") as f:
-        head = f.read(24)
-    assert head[:8] == b"\x89PNG\r\n\x1a\n", path + " is not a PNG"
-    assert head[12:16] == b"IHDR", path + " has no IHDR first"
-    return struct.unpack(">II", head[16:24])
+    kind, header = next(png_chunks(path))
+    assert kind == b"IHDR", path + " has no IHDR first"
+    return struct.unpack(">II", header[:8])
+
+
+def png_rgba(path):
+    """The pixels of an 8-bit RGBA PNG without interlace, as bytes R G B A."""
+    chunks = list(png_chunks(path))
+    width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", chunks[0][1])
+    assert (depth, colour, interlace) == (8, 6, 0), path + ": not 8-bit RGBA without interlace"
+    raw = zlib.decompress(b"".join(body for kind, body in chunks if kind == b"IDAT"))
+    stride, rows, previous = width * 4, [], bytearray(width * 4)
+    for y in range(height):
+        kind, row = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = row[i - 4] if i >= 4 else 0
+            b, c = previous[i], previous[i - 4] if i >= 4 else 0
+            if kind == 1:
+                row[i] = (row[i] + a) & 0xFF
+            elif kind == 2:
+                row[i] = (row[i] + b) & 0xFF
+            elif kind == 3:
+                row[i] = (row[i] + (a + b) // 2) & 0xFF
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                row[i] = (row[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 0xFF
+        rows.append(bytes(row))
+        previous = row
+    return b"".join(rows)
 
 
 class CommandLine(unittest.TestCase):
@@ -73,7 +112,10 @@ class Install(unittest.TestCase):
 
     def test_install_puts_every_file_in_its_place(self):
         prefix = self.prefix
-        expected = {"bin/quilmorant", "share/applications/quilmorant.desktop", "share/man/man1/quilmorant.1"}
+        expected = {"bin/quilmorant", "share/applications/quilmorant.desktop", "share/man/man1/quilmorant.1.gz",
+                    "share/metainfo/io.github.quilmorant.quilmorant.metainfo.xml",
+                    "share/doc/quilmorant/copyright", "share/doc/quilmorant/changelog.gz",
+                    "share/icons/hicolor/scalable/apps/quilmorant.svg"}
         expected |= {"share/icons/hicolor/%dx%d/apps/quilmorant.png" % (s, s) for s in SIZES}
         found = {os.path.relpath(os.path.join(d, f), prefix) for d, _, files in os.walk(prefix) for f in files}
         self.assertEqual(found, expected)
@@ -81,7 +123,7 @@ class Install(unittest.TestCase):
         for s in SIZES:
             self.assertEqual(png_size(os.path.join(prefix, "share/icons/hicolor/%dx%d/apps/quilmorant.png"
                                                    % (s, s))), (s, s))
-        with open(os.path.join(prefix, "share/man/man1/quilmorant.1")) as f:
+        with gzip.open(os.path.join(prefix, "share/man/man1/quilmorant.1.gz"), "rt") as f:
             page = f.read()
         self.assertIn("quilmorant 1.0.0", page)
         for words in ("Run backward", "Run forward", "mouse-drive", "double-click", "Esc"):
@@ -99,28 +141,30 @@ class Install(unittest.TestCase):
         self.assertEqual(run.returncode, 124, run.stderr)
         self.assertEqual(run.stderr, "")
 
-    def test_debian_package_says_what_it_is(self):
-        with tempfile.TemporaryDirectory() as out:
-            subprocess.run(["cpack", "--config", os.path.join(BUILD, "CPackConfig.cmake"), "-B", out],
-                           check=True, capture_output=True)
-            debs = [f for f in os.listdir(out) if f.endswith(".deb")]
-            self.assertEqual(len(debs), 1, os.listdir(out))
-            self.assertRegex(debs[0], r"^quilmorant_1\.0\.0_[a-z0-9]+\.deb$")
-            info = subprocess.run(["dpkg-deb", "-I", os.path.join(out, debs[0])], capture_output=True,
-                                  text=True, check=True).stdout
-            self.assertIn("Package: quilmorant", info)
-            self.assertIn("Version: 1.0.0", info)
-            depends = next(line for line in info.splitlines() if line.strip().startswith("Depends:"))
-            for library in ("libx11-6", "libxext6", "libxrandr2"):
-                self.assertIn(library, depends)
-            for absent in ("sdl", "libgl", "pulse", "asound"):
-                self.assertNotIn(absent, depends.lower())
-            self.assertIn("Description: animated cam mechanism", info)
-            contents = subprocess.run(["dpkg-deb", "-c", os.path.join(out, debs[0])], capture_output=True,
-                                      text=True, check=True).stdout
-            for path in ("./usr/bin/quilmorant", "./usr/share/applications/quilmorant.desktop",
-                         "./usr/share/icons/hicolor/256x256/apps/quilmorant.png"):
-                self.assertIn(path, contents)
+    def test_copyright_and_changelog_say_the_licence_and_the_version(self):
+        with open(os.path.join(self.prefix, "share/doc/quilmorant/copyright")) as f:
+            copyright_file = f.read()
+        self.assertTrue(copyright_file.startswith(
+            "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"))
+        self.assertIn("Copyright: 2026 the Quilmorant developers\nLicense: MIT\n", copyright_file)
+        with open(os.path.join(SOURCE, "LICENSE")) as f:
+            licence = f.read().split("\n\n", 2)[2].strip()
+        licence_paragraph = copyright_file.split("\n\nLicense: MIT\n", 1)[1]
+        self.assertEqual(licence_paragraph.rstrip("\n").replace("\n .\n", "\n\n").replace("\n ", "\n")[1:],
+                         licence)
+        with gzip.open(os.path.join(self.prefix, "share/doc/quilmorant/changelog.gz"), "rt") as f:
+            self.assertTrue(f.readline().startswith("quilmorant (1.0.0) "))
+
+    # The window shows the same drawings as the themed icons, and in straight
+    # alpha as the PNGs keep it.
+    def test_window_icons_are_the_themed_icons_pixels(self):
+        for size in WINDOW_ICON_SIZES:
+            themed = png_rgba(os.path.join(self.prefix, "share/icons/hicolor/%dx%d/apps/quilmorant.png"
+                                           % (size, size)))
+            with open(os.path.join(SOURCE, "desktop/icons/window-%d.argb" % size), "rb") as f:
+                argb = f.read()
+            rgba = bytes(argb[i + k] for i in range(0, len(argb), 4) for k in (1, 2, 3, 0))
+            self.assertEqual(rgba, themed, "%d px" % size)
 
 
 if __name__ == "__main__":

@@ -15,9 +15,13 @@ install_debian_packages() {
 
 # What building the program needs.
 BUILD_PACKAGES=(cmake g++ make pkg-config libx11-dev libxext-dev libxrandr-dev)
-# What the tests need besides: the frame generator's cairo, GoogleTest, and
-# an X server with input, screenshot and property tools, xrdb for the
-# desktop's resources and openbox as a real window manager, and the desktop
-# entry validator, and dpkg-shlibdeps and file for the package test.
+# What packing it as a .deb needs besides: dpkg-shlibdeps, and file for
+# CPack's scan of what to strip and what to read dependencies from.
+PACKAGING_PACKAGES=(dpkg-dev file)
+# What the tests need besides: the frame and icon drawings' cairo,
+# GoogleTest, an X server with input, screenshot and property tools, xrdb for
+# the desktop's resources, openbox as a real window manager, and for the
+# package test the packaging tools, lintian, the AppStream validator and the
+# desktop entry validator.
 TEST_PACKAGES=(libcairo2-dev libgtest-dev xvfb xauth xdotool x11-apps x11-utils x11-xserver-utils openbox python3
-               desktop-file-utils dpkg-dev file)
+               "${PACKAGING_PACKAGES[@]}" lintian appstream desktop-file-utils)

@@ -18,63 +18,28 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <numbers>
 #include <string>
 #include <vector>
 
 #include "frames/record_format.h"
 #include "tools/byte_files.h"
+#include "tools/cam_model.h"
 
 namespace {
 
 namespace rf = record_format;
-
-constexpr double pi = std::numbers::pi;
-double radians(double degrees) { return degrees * pi / 180.0; }
-
-// Wraps an angle in degrees into (-180, 180].
-double wrap(double degrees) {
-    double a = std::fmod(degrees, 360.0);
-    if (a <= -180.0) a += 360.0;
-    if (a > 180.0) a -= 360.0;
-    return a;
-}
+using namespace cam_model;
 
 // ---- The model ------------------------------------------------------------
 
-struct Point {
-    double x, y;
-};
-
 constexpr Point shaft{68, 56};
-constexpr double shaft_radius = 7;
-constexpr double cam_base_radius = 22;
-constexpr double cam_lobe_height = 16;
-constexpr double intermediate_radius = 9;
-constexpr double follower_radius = 8;
 constexpr double follower_rest_y = 170;
 constexpr double stem_x = 100;
-constexpr double stem_half_width = 4;
 constexpr double stem_rest_bottom = 300;
 constexpr Point control_pivot{24, 124};
 constexpr double control_length = 28;
 constexpr std::array<double, 3> control_angle = {40, 22, 4};  // degrees above horizontal, per lift
 constexpr std::array<double, 3> stem_travel = {18, 10, 4};    // pixels, per lift
-
-// How far the lobe lifts the cam surface at angle `alpha` (degrees) from its
-// nose: a steep rise on the leading side, a longer fall behind it, so that in
-// the smallest lift the two phases around the top round to the same depth.
-double lobe(double alpha) {
-    if (alpha > 0 && alpha <= 80) return 1 - (alpha / 80) * (alpha / 80);
-    if (alpha <= 0 && alpha >= -85) {
-        const double c = std::cos(radians(90 * alpha / 85));
-        return c * c;
-    }
-    return 0;
-}
-
-// The nose points right at phase 0 and turns counter-clockwise as drawn.
-double nose_angle(int phase) { return 10 + 20.0 * phase; }
 
 double cam_radius(double angle, int phase) {
     return cam_base_radius + cam_lobe_height * lobe(wrap(angle - nose_angle(phase)));

@@ -2,6 +2,7 @@
 # Remakes the README's pictures from the real program and the real records:
 #   docs/window.png   a screenshot of the running window (on a private Xvfb)
 #   docs/lift0.gif    the 18 phases of lift 0 as an animated GIF, 5 a second
+#   docs/icons.png    the icons at each size on a light and a dark panel
 # Needs the build (tools/build-and-test.sh or tools/build-and-run.sh) and
 # Debian's xvfb, xdotool, x11-apps and imagemagick.
 set -euo pipefail
@@ -29,4 +30,6 @@ kill "$program"
 SHOT
 xvfb-run -a -s "-screen 0 640x480x24 -nolisten tcp" bash "$scratch/shoot.sh" "$scratch"
 convert "$scratch/window.xwd" docs/window.png
-echo "wrote docs/window.png and docs/lift0.gif"
+cmake --build build --target draw_icons >/dev/null
+build/draw_icons --sheet desktop/icons docs/icons.png
+echo "wrote docs/window.png, docs/lift0.gif and docs/icons.png"

@@ -86,11 +86,12 @@ Rows paint_frame(std::span<std::uint32_t> pixels, int pitch, const Picture& pict
     // differs from the next in a small part.
     Rows changed{shown_height, 0};
     for (int y = 0; y < shown_height; ++y) {
-        const auto first = static_cast<std::size_t>(y * Picture::row_bytes);
-        if (painted != nullptr && std::memcmp(&picture.bits[first], &painted->bits[first], shown_bytes) == 0) continue;
+        const auto row = picture.row(y);
+        const std::uint8_t* before = painted != nullptr ? painted->row(y).data() : nullptr;
+        if (before != nullptr && std::memcmp(row.data(), before, shown_bytes) == 0) continue;
         for (int b = 0; b < shown_bytes; ++b) {
-            const std::uint8_t byte = picture.bits[first + static_cast<std::size_t>(b)];
-            if (painted != nullptr && painted->bits[first + static_cast<std::size_t>(b)] == byte) continue;
+            const std::uint8_t byte = row[static_cast<std::size_t>(b)];
+            if (before != nullptr && before[b] == byte) continue;
             paint_byte(pixels, pitch, scale, y, b, byte);
         }
         changed.first = std::min(changed.first, y);
