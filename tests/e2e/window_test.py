@@ -8,7 +8,7 @@ frame slot is on screen by comparing the drawing area's pixels with the
 decoded frame records, at the window's scale. Waits are for conditions with a
 deadline; where the behaviour allows, cases compare slots rather than times.
 
-  window_test.py --binary B --records DIR --close-helper H --case NAME
+  window_test.py --binary B --records DIR --close-helper H [--xsettings-manager M] --case NAME
 """
 
 import argparse
@@ -665,6 +665,33 @@ def case_scale_from_desktop(s):
     check(0.7 < rates[2] / rates[1] < 1.4, "the same point gave different paces: %s" % rates)
 
 
+@server(screen="1280x1100x24")
+def case_scale_from_xsettings(s):
+    """A settings manager's Gdk/WindowScalingFactor comes before its Xft/DPI
+    and GDK_SCALE, its Xft/DPI before GDK_SCALE, in either byte order; the
+    Xft.dpi resource comes before them all."""
+    s.env["GDK_SCALE"] = "4"
+    per_scale = 96 * 1024
+    for byte_order, settings, resources, scale in (
+            ("lsb", ["Gdk/WindowScalingFactor=2", "Xft/DPI=%d" % (3 * per_scale)], None, 2),
+            ("msb", ["Xft/DPI=%d" % (3 * per_scale)], None, 3),
+            ("msb", ["Gdk/WindowScalingFactor=2"], "Xft.dpi:\t96\n", 1)):
+        if resources:
+            s.merge_resources(resources)
+        manager = subprocess.Popen([s.args.xsettings_manager, byte_order, *settings], env=s.env,
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        try:
+            if manager.stdout.readline() != "ready\n":
+                manager.kill()
+                raise Failure("the settings manager did not start: %r" % manager.stderr.read())
+            s.start(scale=scale)
+            check_drawn_at(s, scale)
+            s.stop()
+        finally:
+            manager.kill()
+            manager.wait()
+
+
 @server(screen="1024x768x24")
 def case_scale_option(s):
     s.start("--scale", "2", scale=2)
@@ -815,6 +842,7 @@ def main():
     parser.add_argument("--binary", required=True)
     parser.add_argument("--records", required=True)
     parser.add_argument("--close-helper", required=True)
+    parser.add_argument("--xsettings-manager")
     parser.add_argument("--case", required=True)
     args = parser.parse_args()
     case = globals().get("case_" + args.case)
