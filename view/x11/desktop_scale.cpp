@@ -28,10 +28,11 @@ std::string_view trimmed(std::string_view text) {
 // "192dpi", "nan", "inf" or a number beyond a double's range.
 std::optional<double> plain_number(std::string_view text) {
     text = trimmed(text);
+    if (text.empty()) return std::nullopt;
     double value = 0;
     const char* end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc{} || stop != end || !std::isfinite(value)) return std::nullopt;
+    if (error != std::errc{} || stop != end || !std::isfinite(value)) return std::nullopt;
     return value;
 }
 
