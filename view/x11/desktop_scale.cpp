@@ -117,9 +117,7 @@ Setting read_setting(BlobReader& in) {
     in.skip_padding_of(name_length);
     in.card32();  // the serial of its last change
     switch (type) {
-        case integer:
-            setting.value = static_cast<std::int32_t>(in.card32());
-            break;
+        case integer: setting.value = static_cast<std::int32_t>(in.card32()); break;
         case string: {
             const std::uint32_t length = in.card32();
             setting.value = in.string8(length);
@@ -135,8 +133,7 @@ Setting read_setting(BlobReader& in) {
             setting.value = c;
             break;
         }
-        default:
-            throw Malformed{};  // its length is unknown, so nothing after it can be read
+        default: throw Malformed{};  // its length is unknown, so nothing after it can be read
     }
     return setting;
 }
