@@ -23,10 +23,11 @@ BUILD_PACKAGES+=(libwayland-dev wayland-protocols libxkbcommon-dev libdecor-0-de
 # CPack's scan of what to strip and what to read dependencies from.
 PACKAGING_PACKAGES=(dpkg-dev file)
 # What the tests need besides: the frame and icon drawings' cairo,
-# GoogleTest, an X server with input, screenshot and property tools, and for
-# the package test the packaging tools, lintian, the AppStream validator and
-# the desktop entry validator.
-TEST_PACKAGES=(libcairo2-dev libgtest-dev xvfb xauth xdotool x11-apps x11-utils python3
+# GoogleTest, an X server with input, screenshot and property tools, xrdb for
+# the desktop's resources, openbox as a real window manager, and for the
+# package test the packaging tools, lintian, the AppStream validator and the
+# desktop entry validator.
+TEST_PACKAGES=(libcairo2-dev libgtest-dev xvfb xauth xdotool x11-apps x11-utils x11-xserver-utils openbox python3
                "${PACKAGING_PACKAGES[@]}" lintian appstream desktop-file-utils)
 # The Wayland end-to-end tests: a headless sway (and swaymsg), grim for
 # screenshots, weston nested in sway for libdecor's title bar.

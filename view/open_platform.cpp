@@ -21,7 +21,7 @@ std::string reason(const std::exception& e) {
 
 // As current toolkits choose: the Wayland compositor at WAYLAND_DISPLAY when
 // it answers and offers what the window needs, else the X server at DISPLAY.
-std::unique_ptr<Platform> open_platform(const PlatformOptions& options, const Picture& icon_frame) {
+std::unique_ptr<Platform> open_platform(const PlatformOptions& options) {
     std::string wayland_failed;
     try {
         return std::make_unique<WaylandPlatform>(options.scale);
@@ -29,7 +29,7 @@ std::unique_ptr<Platform> open_platform(const PlatformOptions& options, const Pi
         wayland_failed = e.what();
     }
     try {
-        return std::make_unique<X11Platform>(options.scale, icon_frame);
+        return std::make_unique<X11Platform>(options.scale);
     } catch (const FatalError& e) {
         const char* wayland = std::getenv("WAYLAND_DISPLAY");
         const char* x11 = std::getenv("DISPLAY");
@@ -38,7 +38,7 @@ std::unique_ptr<Platform> open_platform(const PlatformOptions& options, const Pi
     }
 }
 #else
-std::unique_ptr<Platform> open_platform(const PlatformOptions& options, const Picture& icon_frame) {
-    return std::make_unique<X11Platform>(options.scale, icon_frame);
+std::unique_ptr<Platform> open_platform(const PlatformOptions& options) {
+    return std::make_unique<X11Platform>(options.scale);
 }
 #endif
