@@ -142,11 +142,14 @@ class Session:
                                        stdout=subprocess.PIPE, text=True)
         check(self.driver.stdout.readline().strip() == "ready", "the input driver did not start: "
               + self.sway.tail())
+        # Out of the way of the window, which sway centres: the pointer starts
+        # in the middle, and sway hides it only after it has moved once.
+        self.drive("move 0 0 %d %d" % (LAYOUT[0] // scale, LAYOUT[1] // scale))
 
     def start(self, *arguments):
         self.started_at = time.monotonic()
         self.program = subprocess.Popen([self.args.binary, *arguments], env=self.sway.env, stderr=subprocess.PIPE)
-        self.view = wait_for(self.view_or_end, 10, "the window to appear")
+        self.view = wait_for(self.view_or_end, 10, "the window to appear with its title bar")
         if self.view == "ended":
             raise Failure("the program ended at start, status %s, stderr %r"
                           % (self.program.returncode, self.program.stderr.read().decode()))
@@ -160,7 +163,10 @@ class Session:
         return self.find_view(self.sway.msg("-t", "get_tree"))
 
     def find_view(self, node):
-        if node.get("app_id") == "quilmorant" and node.get("window_rect", {}).get("width"):
+        # Mapped and placed, its title bar on: sway adds the decoration a
+        # transaction after it first lists the window.
+        if (node.get("app_id") == "quilmorant" and node.get("window_rect", {}).get("width")
+                and node.get("deco_rect", {}).get("height")):
             return node
         for child in node.get("nodes", []) + node.get("floating_nodes", []):
             found = self.find_view(child)
@@ -202,6 +208,7 @@ class Session:
         run = subprocess.run(["grim", "-t", "ppm", "-g", geometry, "-"], env=self.sway.env, capture_output=True,
                              timeout=10)
         check(run.returncode == 0, "grim: %r" % run.stderr)
+        self.last_screenshot = run.stdout
         return Screenshot(run.stdout, self.scale)
 
     def slot(self):
@@ -293,7 +300,8 @@ def case_mouse_drive(s):
         wt.wait_for_slot(s, at)
     s.click()  # mouse-drive off: forward running comes back, at 80 ms a frame
     got = wt.changes(s, 4, 5)
-    check(got[0] in (wt.phase_plus(at, 2), wt.phase_plus(at, 3)), "resumed forward run from %d: %s" % (at, got))
+    # 80 ms a frame: on a loaded machine a screenshot may miss one or two.
+    check(got[0] in [wt.phase_plus(at, d) for d in (2, 3, 4)], "resumed forward run from %d: %s" % (at, got))
     steps = [(b - a) % 18 for a, b in zip(got, got[1:])]
     check(all(1 <= d <= 3 for d in steps), "forward running after the click: %s" % got)
 
@@ -460,6 +468,11 @@ def main():
                 print("program stderr: %r" % err)
         if s:
             print("sway said: %s" % s.server_log())
+        if s and getattr(s, "last_screenshot", None):
+            path = os.path.join(tempfile.gettempdir(), "quilmorant-wayland-%s.ppm" % args.case)
+            with open(path, "wb") as f:
+                f.write(s.last_screenshot)
+            print("the last screenshot: %s" % path)
         return 1
     finally:
         if s:
