@@ -136,7 +136,8 @@ class Session:
         self.args = args
         self.frames = wt.load_frames(args.records)
         self.program = None
-        self.scale = scale
+        self.scale = scale  # the output's
+        self.window_scale = 1  # --scale
         self.sway = Compositor(scale)
         self.driver = subprocess.Popen([args.driver], env=self.sway.env, stdin=subprocess.PIPE,
                                        stdout=subprocess.PIPE, text=True)
@@ -147,6 +148,7 @@ class Session:
         self.drive("move 0 0 %d %d" % (LAYOUT[0] // scale, LAYOUT[1] // scale))
 
     def start(self, *arguments):
+        self.window_scale = int(arguments[arguments.index("--scale") + 1]) if "--scale" in arguments else 1
         self.started_at = time.monotonic()
         self.program = subprocess.Popen([self.args.binary, *arguments], env=self.sway.env, stderr=subprocess.PIPE)
         self.view = wait_for(self.view_or_end, 10, "the window to appear with its title bar")
@@ -204,12 +206,13 @@ class Session:
             self.drive("click %d" % BTN_LEFT)
 
     def screenshot(self):
-        geometry = "%d,%d %dx%d" % (self.origin[0], self.origin[1], WIDTH, HEIGHT)
+        geometry = "%d,%d %dx%d" % (self.origin[0], self.origin[1], WIDTH * self.window_scale,
+                                    HEIGHT * self.window_scale)
         run = subprocess.run(["grim", "-t", "ppm", "-g", geometry, "-"], env=self.sway.env, capture_output=True,
                              timeout=10)
         check(run.returncode == 0, "grim: %r" % run.stderr)
         self.last_screenshot = run.stdout
-        return Screenshot(run.stdout, self.scale)
+        return Screenshot(run.stdout, self.scale * self.window_scale)
 
     def slot(self):
         return self.frames.get(self.screenshot().visible_key())
@@ -247,6 +250,16 @@ def check_client_area(shot):
     }
     for (x, y), colour in expected.items():
         check(shot.rgb(x, y) == colour, "pixel (%d, %d) is %s, expected %s" % (x, y, shot.rgb(x, y), colour))
+
+
+def check_crisp(shot, k):
+    """A k-times window: k times the pixels, each picture pixel a k x k block."""
+    check((shot.width, shot.height) == (k * WIDTH, k * HEIGHT), "screenshot %dx%d" % (shot.width, shot.height))
+    check_client_area(shot)
+    for y in range(0, k * HEIGHT, k):
+        for x in range(0, k * WIDTH, k):
+            block = {shot.raw(x + i, y + j) for i in range(k) for j in range(k)}
+            check(len(block) == 1, "the %d x %d block at (%d, %d) is blurred: %s" % (k, k, x, y, block))
 
 
 def case_window(s):
@@ -364,13 +377,7 @@ def case_scale_2(s):
     check((s.view["window_rect"]["width"], s.view["window_rect"]["height"]) == (WIDTH, HEIGHT),
           "the window's size in the layout: %s" % s.view["window_rect"])
     wait_for(lambda: s.slot() is not None, 5, "a frame on screen")
-    shot = s.screenshot()
-    check((shot.width, shot.height) == (2 * WIDTH, 2 * HEIGHT), "screenshot %dx%d" % (shot.width, shot.height))
-    check_client_area(shot)
-    for y in range(0, 2 * HEIGHT, 2):
-        for x in range(0, 2 * WIDTH, 2):
-            block = {shot.raw(x, y), shot.raw(x + 1, y), shot.raw(x, y + 1), shot.raw(x + 1, y + 1)}
-            check(len(block) == 1, "the 2 x 2 block at (%d, %d) is blurred: %s" % (x, y, block))
+    check_crisp(s.screenshot(), 2)
     at = wt.still_at(s)
     s.key("space")
     wt.wait_for_slot(s, 18 + at % 18)
@@ -380,6 +387,26 @@ def case_scale_2(s):
     at = wt.settled_slot(s)
     s.move(75, 103)
     wt.wait_for_slot(s, wt.phase_plus(at, 1))
+
+
+def case_scale_option(s):
+    """--scale 2 on a 1x output: a 306 x 704 window, each picture pixel a
+    2 x 2 block; the pointer in the same units, so a point of the picture
+    steps the same way."""
+    s.start("--scale", "2")
+    check((s.view["window_rect"]["width"], s.view["window_rect"]["height"]) == (2 * WIDTH, 2 * HEIGHT),
+          "the window's size: %s" % s.view["window_rect"])
+    wait_for(lambda: s.slot() is not None, 5, "a frame on screen")
+    check_crisp(s.screenshot(), 2)
+    wt.right_after_a_tick(s)
+    s.move(150, 200)
+    s.click()  # mouse-drive on
+    s.move(150, 202)
+    at = wt.settled_slot(s)
+    for y, delta in [(206, 1), (210, 1), (204, -1)]:
+        s.move(150, y)
+        at = wt.phase_plus(at, delta)
+        wt.wait_for_slot(s, at)
 
 
 def case_choice_without_wayland(s):
