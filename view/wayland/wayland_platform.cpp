@@ -79,7 +79,8 @@ Micros monotonic_now() {
 // Rows [first, end) of the client area, at `scale`, where two frames differ.
 da::Rows rows_between(const Picture& a, const Picture& b, int scale) {
     da::Rows changed{Picture::height, 0};
-    const int shown_rows = std::min(Picture::height, da::client_height - 2 * da::border);
+    // The area runs on below the window: only its top border shows.
+    const int shown_rows = std::min({Picture::height, da::inner_height, da::client_height - da::border});
     for (int y = 0; y < shown_rows; ++y) {
         if (std::memcmp(a.row(y).data(), b.row(y).data(), Picture::row_bytes) == 0) continue;
         changed.first = std::min(changed.first, y);
