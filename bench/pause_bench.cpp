@@ -40,7 +40,7 @@ long peak_resident_kib() {
 
 int main() {
     ImageHolders holders(stored_records());
-    X11Platform platform(1, holders.picture(1));
+    X11Platform platform(1);
     for (int holder = 1; holder <= 54; ++holder) {
         platform.present(holders.picture(holder));
         platform.take_events();

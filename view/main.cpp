@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
     try {
         LoopCounters* const counters = shared_loop_counters();
         ImageHolders holders(stored_records());
-        const std::unique_ptr<Platform> platform = open_platform({command.scale}, holders.picture(1));
+        const std::unique_ptr<Platform> platform = open_platform({command.scale});
         Form1 form(*platform, holders, counters);
         form.activate();
     } catch (const std::exception& e) {

@@ -11,4 +11,4 @@ struct PlatformOptions {
 
 // Opens the window Form1 on the X server named by DISPLAY. Throws
 // FatalError naming what failed.
-std::unique_ptr<Platform> open_platform(const PlatformOptions& options, const Picture& icon_frame);
+std::unique_ptr<Platform> open_platform(const PlatformOptions& options);

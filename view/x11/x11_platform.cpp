@@ -21,7 +21,7 @@
 
 #include "core/fatal_error.h"
 #include "view/drawing_area.h"
-#include "view/icon_image.h"
+#include "view/window_icon.h"
 #include "view/x11/x11_events.h"
 #include "view/x11/x11_image.h"
 #include "view/x11/x11_refresh.h"
@@ -61,7 +61,8 @@ int report_refused_request(Display* display, XErrorEvent* e) {
     if (name == nullptr || *name == '\0')
         why = "DISPLAY is not set";
     else
-        why = std::string("XOpenDisplay(\"") + name + "\") failed" + (error != 0 ? ": " + std::string(std::strerror(error)) : "");
+        why = std::string("XOpenDisplay(\"") + name + "\") failed: " +
+              (error != 0 ? std::string(std::strerror(error)) : "no X server answers there");
     throw FatalError("cannot open the display: " + why);
 }
 
@@ -79,12 +80,12 @@ int open_signal_descriptor() {
 }
 
 // _NET_WM_ICON: for each size, width, height, then ARGB pixels, each a long.
-std::vector<unsigned long> icon_property(const Picture& frame) {
+std::vector<unsigned long> icon_property() {
     std::vector<unsigned long> data;
-    for (const int size : {16, 32, 48, 64}) {
-        data.push_back(static_cast<unsigned long>(size));
-        data.push_back(static_cast<unsigned long>(size));
-        for (const std::uint32_t pixel : icon_image(frame, size)) data.push_back(pixel);
+    for (const IconImage& icon : window_icons()) {
+        data.push_back(static_cast<unsigned long>(icon.size));
+        data.push_back(static_cast<unsigned long>(icon.size));
+        data.insert(data.end(), icon.argb.begin(), icon.argb.end());
     }
     return data;
 }
@@ -107,17 +108,16 @@ struct X11Platform::State {
     std::vector<WindowEvent> pending;  // arrived, not yet handed to the pump
     std::vector<WindowEvent> handed;   // what the last pump was given
 
-    void create_window(const Picture& icon_frame);
+    void create_window();
     void measure_refresh();
     void handle(XEvent& ev);
-    void handle_queued();
     void read_connection();
     void read_signals();
     void wait_until_image_is_free();
     void put(da::Rows rows) { image->put(window, gc, rows); }
 };
 
-void X11Platform::State::create_window(const Picture& icon_frame) {
+void X11Platform::State::create_window() {
     const int screen = DefaultScreen(display);
     Visual* visual = DefaultVisual(display, screen);
     const int depth = DefaultDepth(display, screen);
@@ -168,7 +168,7 @@ void X11Platform::State::create_window(const Picture& icon_frame) {
     const long pid = getpid();
     XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&pid), 1);
-    const std::vector<unsigned long> icon = icon_property(icon_frame);
+    const std::vector<unsigned long> icon = icon_property();
     XChangeProperty(display, window, XInternAtom(display, "_NET_WM_ICON", False), XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(icon.data()), static_cast<int>(icon.size()));
 
@@ -227,19 +227,16 @@ void X11Platform::State::handle(XEvent& ev) {
     }
 }
 
-void X11Platform::State::handle_queued() {
-    while (XEventsQueued(display, QueuedAlready) > 0) {
+void X11Platform::State::read_connection() {
+    // Sends what is buffered and takes in, without blocking, every event that
+    // has arrived: on the socket, and those the library read while waiting
+    // for a reply, which the socket no longer shows. A closed connection
+    // ends the program through the lost-display handler.
+    while (XPending(display) > 0) {
         XEvent ev;
         XNextEvent(display, &ev);
         handle(ev);
     }
-}
-
-void X11Platform::State::read_connection() {
-    // Reads what has arrived without blocking; a closed connection ends the
-    // program through the lost-display handler.
-    XEventsQueued(display, QueuedAfterReading);
-    handle_queued();
 }
 
 void X11Platform::State::read_signals() {
@@ -258,7 +255,7 @@ void X11Platform::State::wait_until_image_is_free() {
     }
 }
 
-X11Platform::X11Platform(int scale, const Picture& icon_frame) : s_(std::make_unique<State>()) {
+X11Platform::X11Platform(int scale) : s_(std::make_unique<State>()) {
     prctl(PR_SET_TIMERSLACK, 1UL);  // pauses end within microseconds of their deadline
     // A write to a server that has gone must reach the lost-display handler,
     // not end the process silently.
@@ -279,7 +276,7 @@ X11Platform::X11Platform(int scale, const Picture& icon_frame) : s_(std::make_un
 
     s.randr_event_base = watch_screen_changes(s.display);
 
-    s.create_window(icon_frame);
+    s.create_window();
     s.measure_refresh();
     s.put({0, s.height});
     XFlush(s.display);
@@ -314,11 +311,10 @@ void X11Platform::present(const Picture& picture) {
 bool X11Platform::sleep_until(Micros deadline) {
     State& s = *s_;
     for (;;) {
-        s.handle_queued();
+        s.read_connection();
         if (!s.pending.empty()) return true;
         const Micros left = deadline - now();
         if (left <= 0) return false;
-        XFlush(s.display);
         pollfd fds[2] = {{ConnectionNumber(s.display), POLLIN, 0}, {s.signals, POLLIN, 0}};
         const timespec timeout{static_cast<time_t>(left / 1'000'000), static_cast<long>(left % 1'000'000) * 1000};
         if (ppoll(fds, 2, &timeout, nullptr) < 0 && errno != EINTR)

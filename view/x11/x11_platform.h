@@ -10,10 +10,10 @@
 class X11Platform final : public Platform {
 public:
     // Opens $DISPLAY and maps the window Form1 at `scale` (0: the desktop's
-    // own), its client area painted with no frame yet, its icon drawn from
-    // `icon_frame`. Throws FatalError naming what failed: no server, a visual
-    // it cannot draw on, a refused call.
-    X11Platform(int scale, const Picture& icon_frame);
+    // own), its client area painted with no frame yet. Throws FatalError
+    // naming what failed: no server, a visual it cannot draw on, a refused
+    // call.
+    explicit X11Platform(int scale);
     ~X11Platform() override;
     X11Platform(const X11Platform&) = delete;
     X11Platform& operator=(const X11Platform&) = delete;
