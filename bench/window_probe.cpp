@@ -19,7 +19,8 @@
 // ClearArea requests, seen by the server's RECORD extension with the server's
 // millisecond clock), the loop's own tick and present counts read from the
 // program's counter file FILE, and the program's peak resident memory. The
-// program is killed at the end.
+// program is killed at the end. With S = 0 it is killed once the two
+// pictures have shown, and the report ends with the libraries.
 //
 // With a counter file the span runs from one change of the tick count to
 // another, each timed within a millisecond, so that a pace of one tick a
@@ -302,6 +303,14 @@ int main(int argc, char** argv) {
         if (ms_since(t0) > 15000) give_up("the second picture never showed");
     const double second_ms = second_seen ? first_ms : ms_since(t0);
     const std::string libraries = mapped_libraries(pid);
+    if (seconds <= 0) {
+        const long peak = peak_kib(pid);
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        std::printf("window_ms=%.1f first_ms=%.1f second_ms=%.1f peak_kib=%ld libraries=%s\n", window_ms, first_ms,
+                    second_ms, peak, libraries.c_str());
+        return 0;
+    }
 
     if (pointer_x >= 0) point(d, w, pointer_x, pointer_y);
     if (drive) {
