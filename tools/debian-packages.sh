@@ -19,8 +19,9 @@ BUILD_PACKAGES=(cmake g++ make pkg-config libx11-dev libxext-dev libxrandr-dev)
 # CPack's scan of what to strip and what to read dependencies from.
 PACKAGING_PACKAGES=(dpkg-dev file)
 # What the tests need besides: the frame and icon drawings' cairo,
-# GoogleTest, an X server with input, screenshot and property tools, and for
-# the package test the packaging tools, lintian, the AppStream validator and
-# the desktop entry validator.
-TEST_PACKAGES=(libcairo2-dev libgtest-dev xvfb xauth xdotool x11-apps x11-utils python3
+# GoogleTest, an X server with input, screenshot and property tools, xrdb for
+# the desktop's resources, openbox as a real window manager, and for the
+# package test the packaging tools, lintian, the AppStream validator and the
+# desktop entry validator.
+TEST_PACKAGES=(libcairo2-dev libgtest-dev xvfb xauth xdotool x11-apps x11-utils x11-xserver-utils openbox python3
                "${PACKAGING_PACKAGES[@]}" lintian appstream desktop-file-utils)

@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """The real program in a real X server.
 
-Each case starts its own Xvfb, runs the real binary in it, types and points
-with xdotool, takes screenshots with xwd and tells which frame slot is on
-screen by comparing the drawing area's pixels with the decoded frame records.
-Waits are for conditions with a deadline; where the behaviour allows, cases
-compare slots rather than times.
+Each case starts its own Xvfb (of the screen depth and size the case asks
+for, with a window manager where it asks for one), runs the real binary in
+it, types and points with xdotool, takes screenshots with xwd and tells which
+frame slot is on screen by comparing the drawing area's pixels with the
+decoded frame records, at the window's scale. Waits are for conditions with a
+deadline; where the behaviour allows, cases compare slots rather than times.
 
-  window_test.py --binary B --records DIR --close-helper H --case NAME
+  window_test.py --binary B --records DIR --close-helper H [--xsettings-manager M] --case NAME
 """
 
 import argparse
@@ -58,19 +59,31 @@ def load_frames(records):
 
 # ---- The X server, the program and its window -------------------------------
 
+def server(screen="640x480x24", window_manager=False):
+    """The X server a case runs on: the screen's size and depth, and whether
+    openbox manages its windows. Cases without this get the default."""
+    def mark(case):
+        case.server = dict(screen=screen, window_manager=window_manager)
+        return case
+    return mark
+
+
 class Session:
-    def __init__(self, args):
+    def __init__(self, args, screen="640x480x24", window_manager=False):
         self.args = args
         self.frames = load_frames(args.records)
         self.program = None
         self.window = None
+        self.window_manager = None
+        self.scale = 1
         self.xvfb_log = tempfile.TemporaryFile()
+        self.wm_log = tempfile.TemporaryFile()
         read_fd, write_fd = os.pipe()
         # -noreset: without it the server resets whenever its last client
         # leaves, and the xdotool polls that look for the window come and go
         # while the program is still connecting.
         self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", screen, "-nolisten", "tcp",
              "-noreset"],
             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=self.xvfb_log)
         os.close(write_fd)
@@ -84,6 +97,8 @@ class Session:
             self.env = dict(os.environ, DISPLAY=":" + number.decode().strip())
             self.env.pop("WAYLAND_DISPLAY", None)
             wait_for(self.server_answers, 5, "Xvfb on %s to answer" % self.env["DISPLAY"])
+            if window_manager:
+                self.start_window_manager()
         except Failure:
             self.close()
             raise
@@ -95,16 +110,45 @@ class Session:
 
     def server_log(self):
         self.xvfb_log.seek(0)
-        return repr(self.xvfb_log.read().decode(errors="replace")[-2000:])
+        said = "%r" % self.xvfb_log.read().decode(errors="replace")[-2000:]
+        if self.window_manager:
+            self.wm_log.seek(0)
+            said += "; openbox said %r" % self.wm_log.read().decode(errors="replace")[-2000:]
+        return said
 
-    def start(self):
-        """Starts the program and waits for its window. A program that could
-        not reach the server is started once more, saying so: the server was
-        seen to answer, so that is a fault of the server's, not the
-        program's; a second refusal fails the case."""
+    def start_window_manager(self):
+        """openbox with its stock configuration. Its check window on the root
+        comes early in its start-up, and a window mapped right after it may
+        never be managed; the work area is among the last things it sets."""
+        self.window_manager = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+                                               stdout=subprocess.DEVNULL, stderr=self.wm_log)
+
+        def managing():
+            check(self.window_manager.poll() is None, "openbox ended (status %s)" % self.window_manager.returncode)
+            out = subprocess.run(["xprop", "-root", "_NET_WORKAREA"], env=self.env,
+                                 capture_output=True, text=True).stdout
+            return "=" in out
+        wait_for(managing, 10, "openbox to manage the screen")
+
+    def merge_resources(self, text):
+        """What a desktop session does at log-in: resources into the root
+        window's RESOURCE_MANAGER, which stays there (the server runs with
+        -noreset)."""
+        subprocess.run(["xrdb", "-nocpp", "-merge"], input=text, env=self.env, text=True, check=True)
+        merged = self.x("xrdb", "-query")
+        check(all(line in merged for line in text.strip().splitlines()), "xrdb -query: %r" % merged)
+
+    def start(self, *arguments, scale=1):
+        """Starts the program with `arguments` and waits for its window, which
+        the case expects at `scale`. A program that could not reach the
+        server is started once more, saying so: the server was seen to
+        answer, so that is a fault of the server's, not the program's; a
+        second refusal fails the case."""
+        self.scale = scale
+        self.origin = None
         for attempt in (1, 2):
             self.started_at = time.monotonic()
-            self.program = subprocess.Popen([self.args.binary], env=self.env, stderr=subprocess.PIPE)
+            self.program = subprocess.Popen([self.args.binary, *arguments], env=self.env, stderr=subprocess.PIPE)
             self.window = wait_for(self.window_or_end, 10, "the window to appear")
             if self.window != "ended":
                 return self
@@ -139,15 +183,23 @@ class Session:
 
     def move(self, x, y):
         """Moves the pointer to (x, y) in window pixels, which may lie outside it."""
-        if not hasattr(self, "origin"):
-            geometry = self.x("xdotool", "getwindowgeometry", "--shell", self.window)
-            values = dict(line.split("=", 1) for line in geometry.split())
-            self.origin = (int(values["X"]), int(values["Y"]))
+        if self.origin is None:
+            geometry = self.client_geometry()
+            self.origin = (geometry["x"], geometry["y"])
         self.xdotool("mousemove", self.origin[0] + x, self.origin[1] + y)
+
+    def client_geometry(self):
+        """The client window's size and its place on the screen, also when a
+        window manager has put it in a frame of its own."""
+        info = self.x("xwininfo", "-id", self.window)
+        fields = dict(line.strip().split(": ", 1) for line in info.splitlines() if ": " in line)
+        return {"x": int(fields["Absolute upper-left X"]), "y": int(fields["Absolute upper-left Y"]),
+                "width": int(fields["Width"]), "height": int(fields["Height"]),
+                "map state": fields["Map State"]}
 
     def screenshot(self):
         data = subprocess.run(["xwd", "-id", self.window, "-silent"], env=self.env, capture_output=True).stdout
-        return Screenshot(data)
+        return Screenshot(data, self.scale)
 
     def slot(self):
         return self.frames.get(self.screenshot().visible_key())
@@ -159,39 +211,82 @@ class Session:
         except subprocess.TimeoutExpired:
             return False
 
-    def close(self):
+    def stop(self):
+        """Ends the program, if it still runs, for another start on the same server."""
         if self.program and self.program.poll() is None:
             self.program.kill()
             self.program.wait()
+
+    def close(self):
+        self.stop()
+        if self.window_manager and self.window_manager.poll() is None:
+            self.window_manager.terminate()
+            self.window_manager.wait()
         if self.xvfb.poll() is None:
             self.xvfb.terminate()
             self.xvfb.wait()
         self.xvfb_log.close()
+        self.wm_log.close()
 
 
 class Screenshot:
-    """An XWD image: its header, then a colour map, then the pixels."""
+    """An XWD image of a window drawn at `scale`: its header, then a colour
+    map, then the pixels, 32 or 16 bits each. Coordinates are those of the
+    window at scale 1; each reads the top-left pixel of its block."""
 
-    def __init__(self, data):
+    def __init__(self, data, scale=1):
         check(len(data) >= 100, "xwd gave no image")
         fields = struct.unpack(">25I", data[:100])
         header_size, _, _, _, self.width, self.height = fields[:6]
         byte_order, bits_per_pixel, self.bytes_per_line = fields[7], fields[11], fields[12]
         masks, colours = fields[14:17], fields[19]
-        check(bits_per_pixel == 32, "expected a 32-bit screenshot, got %d bits" % bits_per_pixel)
+        check(bits_per_pixel in (16, 32), "expected a 32- or 16-bit screenshot, got %d bits" % bits_per_pixel)
         self.pixels = data[header_size + 12 * colours:]
-        self.order = "<I" if byte_order == 0 else ">I"
+        self.row_format = ("<" if byte_order == 0 else ">") + "%d%s" % (self.width, "I" if bits_per_pixel == 32 else "H")
         self.shifts = [(m, (m & -m).bit_length() - 1) for m in masks]
+        self.colour_bits = masks[0] | masks[1] | masks[2]  # what a white pixel has set
+        self.scale = scale
+        self.rows = {}
         check(len(self.pixels) >= self.bytes_per_line * self.height, "the screenshot is cut short")
 
+    def row(self, y):
+        """Row y of the screenshot's own pixels, as the colour bits of each."""
+        if y not in self.rows:
+            values = struct.unpack_from(self.row_format, self.pixels, y * self.bytes_per_line)
+            self.rows[y] = [v & self.colour_bits for v in values]
+        return self.rows[y]
+
     def rgb(self, x, y):
-        (value,) = struct.unpack_from(self.order, self.pixels, y * self.bytes_per_line + 4 * x)
-        return tuple((value & m) >> s for m, s in self.shifts)
+        """The colour of window pixel (x, y), each channel 0..255."""
+        value = self.row(y * self.scale)[x * self.scale]
+        return tuple(((value & m) >> s) * 255 // (m >> s) for m, s in self.shifts)
 
     def visible_key(self):
-        def white(x, y):
-            return 1 if self.rgb(x + 2, y + 2) == (255, 255, 255) else 0
-        return visible_key(white)
+        s, white = self.scale, self.colour_bits
+        rows = [self.row((y + 2) * s) for y in range(350)]
+        return bytes(1 if rows[y][(x + 2) * s] == white else 0 for y in range(350) for x in range(149))
+
+    def uneven_block(self):
+        """The first pixel that differs from the top-left pixel of its
+        scale x scale block, or None when every block is one colour."""
+        s = self.scale
+        for y in range(self.height):
+            row, top = self.row(y), self.row(y - y % s)
+            for x in range(self.width):
+                if row[x] != top[x - x % s]:
+                    return (x, y)
+        return None
+
+    def grey_in_picture(self):
+        """The first pixel of the picture's visible part that is neither
+        black nor white, or None."""
+        s, white = self.scale, self.colour_bits
+        for y in range(2 * s, 352 * s):
+            row = self.row(y)
+            for x in range(2 * s, 151 * s):
+                if row[x] not in (0, white):
+                    return (x, y)
+        return None
 
 
 def wait_for(condition, seconds, what):
@@ -278,7 +373,13 @@ def case_window_properties(s):
     check("Width: 153" in info and "Height: 352" in info, "client area: " + info)
 
     wait_for(lambda: s.slot() is not None, 5, "a frame on screen")
-    shot = s.screenshot()
+    check_border(s.screenshot())
+
+
+def check_border(shot, within=0):
+    """The sunken border, the face beside the picture and one of the frames'
+    dots; `within` is how far a channel may be off on a screen with fewer
+    colours."""
     expected = {
         (0, 0): (128, 128, 128), (151, 0): (128, 128, 128), (152, 0): (255, 255, 255),
         (0, 351): (128, 128, 128), (152, 351): (255, 255, 255),
@@ -287,7 +388,9 @@ def case_window_properties(s):
         (4, 345): (0, 0, 0),  # the frames' dot at (2, 343)
     }
     for (x, y), colour in expected.items():
-        check(shot.rgb(x, y) == colour, "pixel (%d, %d) is %s, expected %s" % (x, y, shot.rgb(x, y), colour))
+        got = shot.rgb(x, y)
+        check(all(abs(a - b) <= within for a, b in zip(got, colour)),
+              "pixel (%d, %d) is %s, expected %s" % (x, y, got, colour))
 
 
 def case_start_up_pace(s):
@@ -552,6 +655,196 @@ def case_counter_file_refused(s):
     check(run.stderr.startswith("quilmorant: ") and path in run.stderr, "stderr: %r" % run.stderr)
 
 
+# ---- The scale, other screens, a window manager -------------------------------
+
+def check_drawn_at(s, scale, within=0):
+    """The window `scale` times its size, every pixel of it in whole
+    scale x scale blocks, the picture only black and white and one of the
+    frames, and the border in place."""
+    geometry = s.client_geometry()
+    check((geometry["width"], geometry["height"]) == (WIDTH * scale, HEIGHT * scale),
+          "client area %dx%d at scale %d" % (geometry["width"], geometry["height"], scale))
+    wait_for(lambda: s.slot() is not None, 5, "a frame on screen")
+    shot = s.screenshot()
+    check((shot.width, shot.height) == (WIDTH * scale, HEIGHT * scale), "screenshot %dx%d" % (shot.width, shot.height))
+    uneven = shot.uneven_block()
+    check(uneven is None, "pixel %s differs from the rest of its %dx%d block" % (uneven, scale, scale))
+    grey = shot.grey_in_picture()
+    check(grey is None, "pixel %s of the picture is neither black nor white" % (grey,))
+    check(s.frames.get(shot.visible_key()) is not None, "the picture is none of the frames")
+    check_border(shot, within)
+
+
+def ticks_per_second(s, seconds):
+    """How fast the animation runs forward, counted from the phases it
+    passes through between screenshots. A gap long enough to hide a whole
+    turn of the cam is left out of the count."""
+    last, last_at = wait_for(lambda: s.slot(), 5, "a frame"), time.monotonic()
+    ticks, counted, end = 0, 0.0, time.monotonic() + seconds
+    while time.monotonic() < end:
+        now, at = s.slot(), time.monotonic()
+        if now is None:
+            continue
+        check(now // 18 == last // 18, "the lift changed while running: %d, then %d" % (last, now))
+        if at - last_at < 0.15:  # well under 18 ticks at the slowest pointer pace
+            ticks += (now - last) % 18
+            counted += at - last_at
+        last, last_at = now, at
+    check(counted > seconds / 2, "too few close screenshots: %.2f s of %.2f s counted" % (counted, seconds))
+    return ticks / counted
+
+
+def pace_at_picture_point(s, x, y):
+    """The frame rate with the pointer over picture point (x, y)."""
+    right_after_a_tick(s)  # loading is over: a move now sets the pace
+    s.move(x * s.scale, y * s.scale)
+    changes(s, 3, 3)
+    return ticks_per_second(s, 2.0)
+
+
+@server(screen="1024x768x24")
+def case_scale_from_desktop(s):
+    """Xft.dpi 192 makes the window twice its size, and the pointer's units
+    follow: the same picture point sets the same pace as at scale 1 (asked
+    for on the command line, which wins over the desktop's)."""
+    s.merge_resources("Xft.dpi:\t192\n")
+    rates = {}
+    for arguments, scale in ((["--scale", "1"], 1), ([], 2)):
+        s.start(*arguments, scale=scale)
+        check_drawn_at(s, scale)
+        # X x 70 x Y is about 12.7 ms here: dozens of ticks a second.
+        rates[scale] = pace_at_picture_point(s, 140, 340)
+        s.stop()
+    print("ticks per second with the pointer at picture point (140, 340): %.1f at scale 1, %.1f at scale 2"
+          % (rates[1], rates[2]))
+    check(0.7 < rates[2] / rates[1] < 1.4, "the same point gave different paces: %s" % rates)
+
+
+@server(screen="1280x1100x24")
+def case_scale_from_xsettings(s):
+    """A settings manager's Gdk/WindowScalingFactor comes before its Xft/DPI
+    and GDK_SCALE, its Xft/DPI before GDK_SCALE, in either byte order; the
+    Xft.dpi resource comes before them all."""
+    s.env["GDK_SCALE"] = "4"
+    per_scale = 96 * 1024
+    for byte_order, settings, resources, scale in (
+            ("lsb", ["Gdk/WindowScalingFactor=2", "Xft/DPI=%d" % (3 * per_scale)], None, 2),
+            ("msb", ["Xft/DPI=%d" % (3 * per_scale)], None, 3),
+            ("msb", ["Gdk/WindowScalingFactor=2"], "Xft.dpi:\t96\n", 1)):
+        if resources:
+            s.merge_resources(resources)
+        manager = subprocess.Popen([s.args.xsettings_manager, byte_order, *settings], env=s.env,
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        try:
+            if manager.stdout.readline() != "ready\n":
+                manager.kill()
+                raise Failure("the settings manager did not start: %r" % manager.stderr.read())
+            s.start(scale=scale)
+            check_drawn_at(s, scale)
+            s.stop()
+        finally:
+            manager.kill()
+            manager.wait()
+
+
+@server(screen="1024x768x24")
+def case_scale_option(s):
+    s.start("--scale", "2", scale=2)
+    check_drawn_at(s, 2)
+    at = still_at(s)
+    s.key("asterisk")
+    wait_for_slot(s, phase_plus(at, 1))
+
+
+@server(screen="640x480x16")
+def case_depth_16(s):
+    """A 16-bit screen shows the frames exactly; the greys and the face are
+    the nearest RGB 565 colours."""
+    s.start()
+    check_drawn_at(s, 1, within=8)
+    first = right_after_a_tick(s)
+    right_after_a_tick(s)
+    check(s.slot() in (phase_plus(first, 1), phase_plus(first, 2)), "start-up did not run forward from %d" % first)
+
+
+def refuses_the_visual(s, depth, visual_class):
+    """The server's default visual is one the program cannot draw on: it
+    ends at once with status 1 and a message that names it."""
+    info = s.x("xdpyinfo")
+    visual_id = info.split("default visual id:", 1)[1].split()[0]
+    described = info.split("visual id:    %s" % visual_id, 1)[1].split("visual id:", 1)[0]
+    check("class:    %s" % visual_class in described and "depth:    %d planes" % depth in described,
+          "the default visual %s is not %s of depth %d: %s" % (visual_id, visual_class, depth, described))
+    run = subprocess.run([s.args.binary], env=s.env, capture_output=True, text=True, timeout=10)
+    print("status %d: %s" % (run.returncode, run.stderr.strip()))
+    check(run.returncode == 1, "status %d" % run.returncode)
+    for part in ("visual %s" % visual_id, "depth %d" % depth, visual_class):
+        check(part in run.stderr, "%r not in stderr %r" % (part, run.stderr))
+
+
+@server(screen="640x480x8")
+def case_visual_depth_8(s):
+    refuses_the_visual(s, 8, "PseudoColor")
+
+
+@server(screen="640x480x30")
+def case_visual_depth_30(s):
+    refuses_the_visual(s, 30, "TrueColor")
+
+
+@server(window_manager=True)
+def case_wm_window(s):
+    """Under openbox: mapped in a frame with a title bar, and a resize
+    asked of the window manager leaves it at its one size."""
+    s.start()
+    wait_for(lambda: s.client_geometry()["map state"] == "IsViewable", 5, "the window to be viewable")
+    extents = wait_for(lambda: frame_extents(s), 5, "openbox to frame the window")
+    check(extents[2] > 0, "no title bar: _NET_FRAME_EXTENTS %s" % (extents,))
+    check_drawn_at(s, 1)
+    s.xdotool("windowsize", s.window, 400, 500)
+    time.sleep(0.5)  # time for the manager to act on the request, if it were to
+    geometry = s.client_geometry()
+    check((geometry["width"], geometry["height"]) == (WIDTH, HEIGHT),
+          "resized to %dx%d" % (geometry["width"], geometry["height"]))
+    check(s.program.poll() is None, "the program ended")
+
+
+def frame_extents(s):
+    out = s.x("xprop", "-id", s.window, "_NET_FRAME_EXTENTS")
+    if "=" not in out:
+        return None
+    return tuple(int(v) for v in out.split("=", 1)[1].split(","))
+
+
+@server(window_manager=True)
+def case_wm_keys_and_click(s):
+    s.start()
+    at = still_at(s)
+    for key, delta in [("asterisk", 1), ("period", 1), ("slash", -1)]:
+        s.key(key)
+        at = phase_plus(at, delta)
+        wait_for_slot(s, at)
+    s.move(75, 100)
+    s.xdotool("click", 1)  # mouse-drive on
+    s.move(75, 110)
+    wait_for_slot(s, phase_plus(at, 1))
+
+
+@server(window_manager=True)
+def case_wm_esc_ends(s):
+    s.start()
+    s.focus()
+    timed_exit(s, lambda: s.key("Escape"), "Esc under openbox")
+
+
+@server(window_manager=True)
+def case_wm_close_ends(s):
+    """openbox's own close, Alt+F4 in its stock key bindings, on the focused window."""
+    s.start()
+    s.focus()
+    timed_exit(s, lambda: s.key("alt+F4"), "openbox's close")
+
+
 def resident_kib(pid):
     with open("/proc/%d/status" % pid) as f:
         for line in f:
@@ -604,6 +897,7 @@ def main():
     parser.add_argument("--binary", required=True)
     parser.add_argument("--records", required=True)
     parser.add_argument("--close-helper", required=True)
+    parser.add_argument("--xsettings-manager")
     parser.add_argument("--case", required=True)
     args = parser.parse_args()
     case = globals().get("case_" + args.case)
@@ -611,7 +905,7 @@ def main():
         sys.exit("no case " + args.case)
     s = None
     try:
-        s = Session(args)
+        s = Session(args, **getattr(case, "server", {}))
         case(s)
     except Failure as failure:
         print("FAILED: %s" % failure)

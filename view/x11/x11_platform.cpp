@@ -22,6 +22,7 @@
 #include "core/fatal_error.h"
 #include "view/drawing_area.h"
 #include "view/window_icon.h"
+#include "view/x11/desktop_scale.h"
 #include "view/x11/x11_events.h"
 #include "view/x11/x11_image.h"
 #include "view/x11/x11_refresh.h"
@@ -269,7 +270,7 @@ X11Platform::X11Platform(int scale) : s_(std::make_unique<State>()) {
     XSetIOErrorHandler(report_lost_display);
     XSetErrorHandler(report_refused_request);
 
-    s.scale = scale > 0 ? scale : 1;
+    s.scale = scale > 0 ? scale : desktop_scale::desktop_scale(s.display);
     s.width = da::client_width * s.scale;
     s.height = da::client_height * s.scale;
     s.signals = open_signal_descriptor();
