@@ -14,7 +14,7 @@ GIF: gifsicle's gifview and ImageMagick's animate, at one frame a second and
 as fast as each goes. Two more quilmorant runs repeat 14.1 ms and full speed
 while a second client keeps the server busy grabbing the whole screen.
 
-  whole_program.py BUILD_DIR RECORDS_DIR [--seconds S] [--baseline BINARY]
+  whole_program.py BUILD_DIR RECORDS_DIR [--seconds S] [--baseline BINARY [--baseline-name NAME]]
 
 --baseline adds a run of another quilmorant build (one without a counter
 file) at one tick a second, for the processor time to compare with.
@@ -36,6 +36,7 @@ ARGS.add_argument("build")
 ARGS.add_argument("records")
 ARGS.add_argument("--seconds", type=float, default=6)
 ARGS.add_argument("--baseline")
+ARGS.add_argument("--baseline-name", default="baseline")
 OPT = ARGS.parse_args()
 
 PROBE = os.path.join(OPT.build, "window_probe")
@@ -116,7 +117,11 @@ def probe(server, name, command, pointer=None, drive=False, busy=False, counters
         if scratch:
             scratch.cleanup()
     if out.returncode != 0:
-        sys.exit("window_probe failed on %s: %s" % (command[0], out.stderr.strip()))
+        server.log.seek(0)
+        sys.exit("window_probe failed on %s: %s\nXvfb %s; its log: %s"
+                 % (command[0], out.stderr.strip(),
+                    "running" if server.process.poll() is None else "ended with %s" % server.process.returncode,
+                    server.log.read().decode(errors="replace")[-2000:]))
     fields = dict(field.split("=", 1) for field in out.stdout.split())
     r = {k: (v if k == "libraries" else float(v)) for k, v in fields.items()}
     r["libraries"] = [lib for lib in fields["libraries"].split(",") if lib]
@@ -171,6 +176,8 @@ def main():
             pause, k = pause_us(*pointer)
         paces.append((label, pointer, drive, busy, pause, k))
 
+    # At one frame a second a span of a few seconds holds only a few frames.
+    slow_span = 2 * OPT.seconds
     runs = []
     starts = {"quilmorant": [], "gifview": [], "animate": []}
     with tempfile.TemporaryDirectory() as scratch:
@@ -180,21 +187,24 @@ def main():
             starts["gifview"].append(probe(server, "gifview:", ["gifview", "-a", "--min-delay", "0", fast], seconds=0))
             starts["animate"].append(probe(server, "ImageMagick:", ["animate", "-delay", "0", fast], seconds=0))
         for label, pointer, drive, busy, pause, k in paces:
-            r = probe(server, QUILMORANT, [BINARY], pointer=pointer, drive=drive, busy=busy, counters=True)
+            r = probe(server, QUILMORANT, [BINARY], pointer=pointer, drive=drive, busy=busy, counters=True,
+                      seconds=slow_span if pause >= 1000000 else None)
             runs.append(("quilmorant", label, busy, pause, k, r))
         if OPT.baseline:
-            runs.append(("baseline", "1 s", False, 1000001, 1000000.0, probe(server, QUILMORANT, [OPT.baseline])))
+            runs.append(("baseline", "1 s", False, 1000001, 1000000.0,
+                         probe(server, QUILMORANT, [OPT.baseline], seconds=slow_span)))
         for program, label, command in [
                 ("gifview", "1 frame/s", ["gifview", "-a", slow]),
                 ("gifview", "full speed", ["gifview", "-a", "--min-delay", "0", fast]),
                 ("animate", "1 frame/s", ["animate", "-delay", "100", slow]),
                 ("animate", "full speed", ["animate", "-delay", "0", fast])]:
             name = "gifview:" if program == "gifview" else "ImageMagick:"
-            runs.append((program, label, False, None, None, probe(server, name, command)))
+            runs.append((program, label, False, None, None,
+                         probe(server, name, command, seconds=slow_span if label == "1 frame/s" else None)))
     server.stop()
 
-    print("Xvfb at 800x600, 24 bits, display mode %s Hz (xrandr); spans of %g s; %s."
-          % (refresh, OPT.seconds, time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime())))
+    print("Xvfb at 800x600, 24 bits, display mode %s Hz (xrandr); spans of %g s, %g s at one frame a second; %s."
+          % (refresh, OPT.seconds, slow_span, time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime())))
     print()
     print("Pace and processor time (CPU: % of one core over the span):")
     print()
@@ -220,9 +230,13 @@ def main():
         print("| %s | %s | %s | %.1f | %.3f %% | %.3f %% | %.3f %% | %.2f |"
               % (program, label, " | ".join(cells), refresh, cpu, xcpu, cpu + xcpu, r["peak_kib"] / 1024))
     print()
-    print("A peer's 'seen on screen' is the images it put on screen per second; the screen interval spread is")
-    print("the largest gap between two images' arrival at the server less their mean gap. 'baseline' is")
-    print("another build of quilmorant, given with --baseline, without a counter file.")
+    print("80 ms is mouse-drive mode: a click, a move one pixel down, then + to run on at that pace; the")
+    print("other paces are the pointer held over the picture. 'server busy': a second client grabs the whole")
+    print("screen from the server over and over during the span. A peer's 'seen on screen' is the images it")
+    print("put on screen per second. The screen interval spread is the largest gap between two images'")
+    print("arrival at the server less their mean gap.%s"
+          % (" 'baseline' is quilmorant built at %s, measured without a counter file." % OPT.baseline_name
+             if OPT.baseline else ""))
     print()
 
     print("Start-up and footprint: %d starts of each, taken in turn (the peers on the fast GIF); first frame"
@@ -268,7 +282,8 @@ def main():
           % (most, refresh, verdict(not over)))
     together = [(label, cpu_pct(r, "cpu_s") + cpu_pct(r, "server_cpu_s")) for label, busy, _, r in q if not busy]
     top = max(together, key=lambda x: x[1])
-    print("- program and server together under 3 %% of a core at every pace: at the most %.3f %% (%s): %s"
+    print("- program and server together under 3 %% of a core at every pace (the busy server's runs left out):"
+          " at the most %.3f %% (%s): %s"
           % (top[1], top[0], verdict(all(t < 3 for _, t in together))))
     if OPT.baseline:
         now = next(cpu_pct(r, "cpu_s") + cpu_pct(r, "server_cpu_s") for label, _, _, r in q if label == "1 s")
