@@ -251,7 +251,7 @@ def main():
         firsts = [r["first_ms"] for r in rs]
         peak = max(r["peak_kib"] for r in rs + [r for p, _, _, _, _, r in runs if p == program]) / 1024
         footprint[program] = dict(first=statistics.median(firsts), peak=peak, unwanted=unwanted)
-        print("| %s | %.0f | %.0f (%.0f–%.0f) | %.2f | %d | %d | %s |"
+        print("| %s | %.0f | %.1f (%.0f–%.0f) | %.2f | %d | %d | %s |"
               % (program, statistics.median(r["window_ms"] for r in rs), footprint[program]["first"], min(firsts),
                  max(firsts), peak, max(len(r["libraries"]) for r in rs), linked, ", ".join(unwanted) or "none"))
     print()
@@ -263,7 +263,7 @@ def main():
 
     q = [(label, busy, pause, r) for program, label, busy, pause, k, r in runs if program == "quilmorant"]
     print("Targets:")
-    print("- first frame no later than gifview's: %.0f ms against %.0f ms: %s"
+    print("- first frame no later than gifview's: %.1f ms against %.1f ms (medians): %s"
           % (footprint["quilmorant"]["first"], footprint["gifview"]["first"],
              verdict(footprint["quilmorant"]["first"] <= footprint["gifview"]["first"])))
     print("- peak resident memory under 5 MiB: %.2f MiB at the most: %s"
