@@ -9,10 +9,10 @@
 void run_main_loop(AnimationState& state, const FrameTable& frames, Platform& platform, EventHandlers& handlers,
                    LoopCounters& counters, Micros shown_at) {
     Micros now = platform.now();
-    Micros due = now;                      // when the next tick falls due
+    Micros due = now;                                          // when the next tick falls due
     Micros next_frame = shown_at + platform.refresh_period();  // the earliest next present
-    const Picture* assigned = nullptr;     // the latest tick's picture, not yet presented
-    bool input = false;                    // events have arrived since the last pump
+    const Picture* assigned = nullptr;                         // the latest tick's picture, not yet presented
+    bool input = false;                                        // events have arrived since the last pump
 
     for (;;) {
         if (now - due > far_behind) due = now;

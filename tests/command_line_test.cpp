@@ -1,13 +1,13 @@
 // What the command line asks for, and the one-line errors for what it
 // cannot take.
 
+#include "view/command_line.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
-
-#include "view/command_line.h"
 
 namespace {
 

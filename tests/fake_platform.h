@@ -22,9 +22,9 @@ class FakePlatform final : public Platform {
 public:
     struct Call {
         enum class Kind { present, sleep, take, clear, end } kind;
-        Micros at = 0;                      // the clock when the call was made
-        const Picture* picture = nullptr;   // present: what was presented
-        std::uint64_t ticks = 0;            // present: how many ticks had run, when `counters` is set
+        Micros at = 0;                     // the clock when the call was made
+        const Picture* picture = nullptr;  // present: what was presented
+        std::uint64_t ticks = 0;           // present: how many ticks had run, when `counters` is set
     };
     struct Arrival {
         Micros at;

@@ -6,6 +6,8 @@
 // the most, the picture on screen before a long pause, and a stalled process
 // that resumes without a burst of ticks.
 
+#include "core/main_loop.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "core/main_loop.h"
 #include "core/pause.h"
 #include "core/tick.h"
 #include "tests/fake_platform.h"
@@ -87,8 +88,8 @@ struct LoopRun {
 
 // The scheduled loop from `start` until it would sleep past `until`; frame 0
 // went on screen long before.
-LoopRun scheduled_loop(float k, const std::vector<Arrival>& arrivals, Micros start, Micros until,
-                   Micros stall_at = -1, Micros stall_for = 0) {
+LoopRun scheduled_loop(float k, const std::vector<Arrival>& arrivals, Micros start, Micros until, Micros stall_at = -1,
+                       Micros stall_for = 0) {
     Program p(k);
     p.platform.clock = start;
     p.platform.end_at = until;
@@ -177,13 +178,13 @@ TEST_P(Paces, AgreeWithThePlainLoopAndKeepThePace) {
     EXPECT_LE(static_cast<double>(run.sleeps), wakes_allowed) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    MainLoop, Paces,
-    testing::Values(PaceCase{"k_minus_3_no_passes", -3, 300'000}, PaceCase{"k_0", 0, 300'000},
-                    PaceCase{"k_0_27", 0.27F, 300'000}, PaceCase{"k_100", 100, 500'000},
-                    PaceCase{"k_3032", 3032, 2'000'000}, PaceCase{"k_14108", 14108, 5'000'000},
-                    PaceCase{"k_80000", 80000, 10'000'000}, PaceCase{"k_1000000", 1000000, 30'000'000}),
-    [](const testing::TestParamInfo<PaceCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(MainLoop, Paces,
+                         testing::Values(PaceCase{"k_minus_3_no_passes", -3, 300'000}, PaceCase{"k_0", 0, 300'000},
+                                         PaceCase{"k_0_27", 0.27F, 300'000}, PaceCase{"k_100", 100, 500'000},
+                                         PaceCase{"k_3032", 3032, 2'000'000}, PaceCase{"k_14108", 14108, 5'000'000},
+                                         PaceCase{"k_80000", 80000, 10'000'000},
+                                         PaceCase{"k_1000000", 1000000, 30'000'000}),
+                         [](const testing::TestParamInfo<PaceCase>& info) { return info.param.name; });
 
 TEST(MainLoop, RandomPacesAndInputAgreeWithThePlainLoop) {
     const char* seed_text = std::getenv("QUILMORANT_SEED");
@@ -224,9 +225,8 @@ TEST(MainLoop, ThePictureIsOnScreenBeforeALongPause) {
     // Full speed, then a move to the lower right slows the pace to about
     // 14 ms, then mouse-drive mode's 80 ms: every tick that begins a pause
     // longer than a refresh is on screen within a refresh of falling due.
-    const std::vector<Arrival> arrivals = {{start + 100'000, move(14.7F, 13.6F)},
-                                           {start + 300'000, click_event()},
-                                           {start + 300'001, move(3, 3)}};
+    const std::vector<Arrival> arrivals = {
+        {start + 100'000, move(14.7F, 13.6F)}, {start + 300'000, click_event()}, {start + 300'001, move(3, 3)}};
     const Micros until = start + 1'000'000;
     const Trace plain = plain_loop(0, arrivals, start, until);
     const LoopRun run = scheduled_loop(0, arrivals, start, until);

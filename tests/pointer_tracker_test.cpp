@@ -1,13 +1,14 @@
 // The pointer's rules from made-up pointer events: which moves belong to the
 // drawing area, what makes a Click and a DblClick. No display.
 
+#include "view/pointer_tracker.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "view/drawing_area.h"
-#include "view/pointer_tracker.h"
 
 namespace {
 
@@ -35,7 +36,9 @@ std::string events_of(const std::vector<Step>& steps, int scale = 1) {
     std::string words;
     for (const WindowEvent& e : out) {
         if (!words.empty()) words += ' ';
-        words += e.kind == WindowEvent::Kind::mouse_move ? "move" : e.kind == WindowEvent::Kind::click ? "click" : "dblclick";
+        words += e.kind == WindowEvent::Kind::mouse_move ? "move"
+                 : e.kind == WindowEvent::Kind::click    ? "click"
+                                                         : "dblclick";
     }
     return words;
 }
@@ -60,8 +63,10 @@ TEST(PointerTracker, Sequences) {
         {"pressed on the border", {down(0, 50, 0), up(50, 50)}, ""},
         {"the right button clicks nothing", {down(50, 50, 0, Button::right), up(50, 50, Button::right)}, ""},
         {"a double-click is one Click, then DblClick",
-         {down(50, 50, 1000), up(50, 50), down(51, 49, 1400), up(51, 49)}, "click dblclick"},
-        {"the second press 500 ms after the first still counts", {down(50, 50, 0), up(50, 50), down(50, 50, 500)},
+         {down(50, 50, 1000), up(50, 50), down(51, 49, 1400), up(51, 49)},
+         "click dblclick"},
+        {"the second press 500 ms after the first still counts",
+         {down(50, 50, 0), up(50, 50), down(50, 50, 500)},
          "click dblclick"},
         {"501 ms is two clicks", {down(50, 50, 0), up(50, 50), down(50, 50, 501), up(50, 50)}, "click click"},
         {"4 pixels away still counts", {down(50, 50, 0), up(50, 50), down(54, 46, 100)}, "click dblclick"},
@@ -70,14 +75,17 @@ TEST(PointerTracker, Sequences) {
          {down(50, 50, 0), up(50, 50), down(50, 50, 100), up(50, 50), down(50, 50, 200), up(50, 50)},
          "click dblclick click"},
         {"the server's clock wrapping between the presses",
-         {down(50, 50, 0xFFFFFF00U), up(50, 50), down(50, 50, 0x40)}, "click dblclick"},
-        {"a first press on the border begins no double-click", {down(1, 50, 0), up(1, 50), down(50, 50, 100), up(50, 50)},
+         {down(50, 50, 0xFFFFFF00U), up(50, 50), down(50, 50, 0x40)},
+         "click dblclick"},
+        {"a first press on the border begins no double-click",
+         {down(1, 50, 0), up(1, 50), down(50, 50, 100), up(50, 50)},
          "click"},
         {"at scale 2 the border is 4 pixels wide", {mv(3, 100), mv(4, 100), down(3, 50, 0), up(3, 50)}, "move", 2},
         {"at scale 2 the double-click reach is 8 pixels",
          {down(50, 50, 0), up(50, 50), down(58, 50, 100), down(80, 80, 5000), up(80, 80), down(89, 80, 5100),
           up(89, 80)},
-         "click dblclick click click", 2},
+         "click dblclick click click",
+         2},
     };
     for (const Case& c : cases) EXPECT_EQ(events_of(c.steps, c.scale), c.expected) << c.what;
 }

@@ -101,9 +101,11 @@ TEST(X11Events, InputForTheDrawingArea) {
     const Case cases[] = {
         {"moves over the inner area; not over the border", {motion(12, 78), motion(1, 100), motion(151, 100)}, "move"},
         {"buttons 1 to 3 are the pointer's; the wheel presses nothing",
-         {press(Button4, 50, 50), release(Button4, 50, 50), motion(-5, -5)}, ""},
+         {press(Button4, 50, 50), release(Button4, 50, 50), motion(-5, -5)},
+         ""},
         {"a right press keeps moves coming from outside until released",
-         {press(Button3, 50, 50), motion(-20, 400), release(Button3, -20, 400), motion(-20, 300)}, "move"},
+         {press(Button3, 50, 50), motion(-20, 400), release(Button3, -20, 400), motion(-20, 300)},
+         "move"},
         {"a left press and release is a click", {press(Button1, 50, 50), release(Button1, 60, 70)}, "click"},
         {"a double-click is one Click then DblClick, by the server's times",
          {press(Button1, 50, 50, 7000), release(Button1, 50, 50), press(Button1, 50, 50, 7300),
@@ -114,7 +116,8 @@ TEST(X11Events, InputForTheDrawingArea) {
           release(Button1, 50, 50)},
          "click click"},
         {"another client's grab forgets the held button",
-         {press(Button3, 50, 50), leave(NotifyGrab), motion(1, 100)}, ""},
+         {press(Button3, 50, 50), leave(NotifyGrab), motion(1, 100)},
+         ""},
         {"an ordinary leave keeps it", {press(Button3, 50, 50), leave(NotifyNormal), motion(1, 100)}, "move"},
         {"the window manager's close", {client_message(our_window, wm_protocols, 32, wm_delete_window)}, "close"},
         {"other client messages are not a close",
@@ -156,9 +159,8 @@ TEST(X11Events, TypedCharactersBecomeTheirCodes) {
         const char* expected;
     };
     const Case cases[] = {
-        {"\x1b", "key27"},          {"+", "key43"},         {"*/", "key42 key47"},
-        {"\xe9", "key233"},         {"\xff", "key255"},     {"", ""},
-        {std::string(1, '\0'), ""}, {"\r", "key13"},
+        {"\x1b", "key27"},  {"+", "key43"}, {"*/", "key42 key47"},      {"\xe9", "key233"},
+        {"\xff", "key255"}, {"", ""},       {std::string(1, '\0'), ""}, {"\r", "key13"},
     };
     for (const Case& c : cases) {
         std::vector<WindowEvent> out;

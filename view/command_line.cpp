@@ -52,9 +52,9 @@ CommandLine read_command_line(const std::vector<std::string>& arguments) {
     if (arguments.empty()) return {CommandLine::Action::animate, {}};
     const std::string& first = arguments[0];
     if ((first == "--help" || first == "--version") && arguments.size() == 1)
-        return {CommandLine::Action::print_and_succeed,
-                first == "--help" ? std::string(usage) + "\n" + help_body
-                                  : std::string("quilmorant ") + QUILMORANT_VERSION + "\n"};
+        return {CommandLine::Action::print_and_succeed, first == "--help"
+                                                            ? std::string(usage) + "\n" + help_body
+                                                            : std::string("quilmorant ") + QUILMORANT_VERSION + "\n"};
     if (first == "--help" || first == "--version") return usage_error("unexpected argument '" + arguments[1] + "'");
 
     std::string value;

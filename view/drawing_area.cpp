@@ -68,7 +68,8 @@ void paint_byte(std::span<std::uint32_t> pixels, int pitch, int scale, int y, in
         std::copy_n(expanded(byte).begin(), count, first_row);
         return;
     }
-    for (int i = 0; i < count; ++i) std::fill_n(first_row + i * scale, scale, expanded(byte)[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < count; ++i)
+        std::fill_n(first_row + i * scale, scale, expanded(byte)[static_cast<std::size_t>(i)]);
     for (int row = 1; row < scale; ++row) std::copy_n(first_row, count * scale, first_row + row * pitch);
 }
 

@@ -27,9 +27,9 @@ inline constexpr double units_wide = 14.88279;
 inline constexpr double units_high = 29.84375;
 
 // Colours, 0xAARRGGBB.
-inline constexpr std::uint32_t face = 0xFFD4D0C8;       // window and area background
-inline constexpr std::uint32_t shadow = 0xFF808080;     // outer edge, top and left
-inline constexpr std::uint32_t highlight = 0xFFFFFFFF;  // outer edge, right
+inline constexpr std::uint32_t face = 0xFFD4D0C8;         // window and area background
+inline constexpr std::uint32_t shadow = 0xFF808080;       // outer edge, top and left
+inline constexpr std::uint32_t highlight = 0xFFFFFFFF;    // outer edge, right
 inline constexpr std::uint32_t dark_shadow = 0xFF404040;  // inner edge, top and left
 inline constexpr std::uint32_t light = 0xFFD4D0C8;        // inner edge, right
 inline constexpr std::uint32_t black = 0xFF000000;
@@ -68,8 +68,7 @@ void paint_client_area(std::span<std::uint32_t> pixels, int pitch, const Picture
 // Repaints only the frame's part of a client area that paint_client_area
 // has painted before: what changes from one shown frame to the next.
 // `painted` is the frame the area shows now, or nullptr to paint it all.
-Rows paint_frame(std::span<std::uint32_t> pixels, int pitch, const Picture& picture, const Picture* painted,
-                 int scale);
+Rows paint_frame(std::span<std::uint32_t> pixels, int pitch, const Picture& picture, const Picture* painted, int scale);
 
 // Rows of the client area that the drawing area does not cover, the only part
 // where the window's own drawing surface shows: [first, client_height).

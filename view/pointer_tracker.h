@@ -35,7 +35,10 @@ public:
 
     // The pointer left the window with no button held, or the seat lost its
     // pointer: nothing pressed is held any more.
-    void forget_buttons() { held_ = 0; left_press_over_area_ = false; }
+    void forget_buttons() {
+        held_ = 0;
+        left_press_over_area_ = false;
+    }
 
 private:
     static std::uint8_t bit(Button b) { return static_cast<std::uint8_t>(1U << static_cast<unsigned>(b)); }

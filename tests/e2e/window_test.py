@@ -369,6 +369,18 @@ def case_window_properties(s):
     check("minimum size: 153 by 352" in props and "maximum size: 153 by 352" in props, "size hints: " + props)
     check("user specified location" not in props and "program specified location" not in props,
           "the first position is left to the window manager: " + props)
+    more = s.x("xprop", "-id", s.window, "WM_CLASS", "WM_PROTOCOLS", "_NET_WM_PID")
+    check('WM_CLASS(STRING) = "quilmorant", "quilmorant"' in more, "window class: " + more)
+    check("WM_DELETE_WINDOW" in more, "the close request is taken: " + more)
+    check("_NET_WM_PID(CARDINAL) = %d" % s.program.pid in more, "pid: " + more)
+    # The icon: each size's width and height, then its pixels.
+    icon = s.x("xprop", "-id", s.window, "-f", "_NET_WM_ICON", "32c", "_NET_WM_ICON").split("=", 1)[1]
+    icon = [int(v) for v in icon.replace(",", " ").split()]
+    sizes, at = [], 0
+    while at + 2 <= len(icon):
+        sizes.append((icon[at], icon[at + 1]))
+        at += 2 + icon[at] * icon[at + 1]
+    check(at == len(icon) and sizes == [(n, n) for n in (16, 24, 32, 48, 64)], "icon sizes %s" % sizes)
     info = s.x("xwininfo", "-id", s.window)
     check("Width: 153" in info and "Height: 352" in info, "client area: " + info)
 

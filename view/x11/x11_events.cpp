@@ -18,9 +18,7 @@ bool area_button(unsigned int button, PointerTracker::Button& out) {
 X11Events::Effect X11Events::translate(const XEvent& ev, std::vector<WindowEvent>& out) {
     PointerTracker::Button button{};
     switch (ev.type) {
-        case MotionNotify:
-            pointer_.motion(ev.xmotion.x, ev.xmotion.y, out);
-            return Effect::none;
+        case MotionNotify: pointer_.motion(ev.xmotion.x, ev.xmotion.y, out); return Effect::none;
         case ButtonPress:
             if (area_button(ev.xbutton.button, button))
                 pointer_.press(button, ev.xbutton.x, ev.xbutton.y, static_cast<std::uint32_t>(ev.xbutton.time), out);
@@ -41,14 +39,10 @@ X11Events::Effect X11Events::translate(const XEvent& ev, std::vector<WindowEvent
         case Expose:
             // Repaint once the last of a series has come.
             return ev.xexpose.count == 0 ? Effect::repaint : Effect::none;
-        case MapNotify:
-            return ev.xmap.window == window_ ? Effect::mapped : Effect::none;
-        case MappingNotify:
-            return Effect::keymap_changed;
-        case ConfigureNotify:
-            return ev.xconfigure.window == window_ ? Effect::configured : Effect::none;
-        default:
-            return Effect::none;
+        case MapNotify: return ev.xmap.window == window_ ? Effect::mapped : Effect::none;
+        case MappingNotify: return Effect::keymap_changed;
+        case ConfigureNotify: return ev.xconfigure.window == window_ ? Effect::configured : Effect::none;
+        default: return Effect::none;
     }
 }
 

@@ -44,7 +44,7 @@ bool host_is_little_endian() {
 }  // namespace
 
 std::string describe_visual(const Visual* visual, int depth) {
-    static const char* const classes[] = {"StaticGray", "GrayScale", "StaticColor",
+    static const char* const classes[] = {"StaticGray",  "GrayScale", "StaticColor",
                                           "PseudoColor", "TrueColor", "DirectColor"};
     const int c = visual->c_class;
     char text[160];

@@ -62,8 +62,8 @@ int report_refused_request(Display* display, XErrorEvent* e) {
     if (name == nullptr || *name == '\0')
         why = "DISPLAY is not set";
     else
-        why = std::string("XOpenDisplay(\"") + name + "\") failed: " +
-              (error != 0 ? std::string(std::strerror(error)) : "no X server answers there");
+        why = std::string("XOpenDisplay(\"") + name +
+              "\") failed: " + (error != 0 ? std::string(std::strerror(error)) : "no X server answers there");
     throw FatalError("cannot open the display: " + why);
 }
 
@@ -74,7 +74,8 @@ int open_signal_descriptor() {
     sigemptyset(&set);
     sigaddset(&set, SIGTERM);
     sigaddset(&set, SIGINT);
-    if (sigprocmask(SIG_BLOCK, &set, nullptr) != 0) throw FatalError(std::string("sigprocmask failed: ") + std::strerror(errno));
+    if (sigprocmask(SIG_BLOCK, &set, nullptr) != 0)
+        throw FatalError(std::string("sigprocmask failed: ") + std::strerror(errno));
     const int fd = signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
     if (fd < 0) throw FatalError(std::string("signalfd failed: ") + std::strerror(errno));
     return fd;
@@ -143,7 +144,8 @@ void X11Platform::State::create_window() {
     XSizeHints* size = XAllocSizeHints();
     XWMHints* wm = XAllocWMHints();
     XClassHint* class_hint = XAllocClassHint();
-    if (size == nullptr || wm == nullptr || class_hint == nullptr) throw FatalError("out of memory for the window's hints");
+    if (size == nullptr || wm == nullptr || class_hint == nullptr)
+        throw FatalError("out of memory for the window's hints");
     size->flags = PMinSize | PMaxSize;
     size->min_width = size->max_width = width;
     size->min_height = size->max_height = height;
@@ -210,21 +212,14 @@ void X11Platform::State::handle(XEvent& ev) {
         return;
     }
     switch (events->translate(ev, pending)) {
-        case X11Events::Effect::repaint:
-            put({0, height});
-            break;
+        case X11Events::Effect::repaint: put({0, height}); break;
         case X11Events::Effect::mapped:
             // The drawing area takes the keyboard focus at start.
             XSetInputFocus(display, window, RevertToParent, CurrentTime);
             break;
-        case X11Events::Effect::keymap_changed:
-            XRefreshKeyboardMapping(&ev.xmapping);
-            break;
-        case X11Events::Effect::configured:
-            measure_refresh();
-            break;
-        case X11Events::Effect::none:
-            break;
+        case X11Events::Effect::keymap_changed: XRefreshKeyboardMapping(&ev.xmapping); break;
+        case X11Events::Effect::configured: measure_refresh(); break;
+        case X11Events::Effect::none: break;
     }
 }
 
