@@ -33,7 +33,7 @@ if [ -n "$baseline" ]; then
     git archive "$baseline" | tar -x -C build-baseline/src
     cmake -S build-baseline/src -B build-baseline/build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILMORANT_TESTS=OFF >/dev/null
     cmake --build build-baseline/build -j"$(nproc)" --target quilmorant >/dev/null
-    extra=(--baseline build-baseline/build/quilmorant)
+    extra=(--baseline build-baseline/build/quilmorant --baseline-name "$baseline")
 fi
 echo "== Measuring (spans of $seconds s)"
 exec python3 bench/whole_program.py build frames/data --seconds "$seconds" "${extra[@]}"
