@@ -252,15 +252,24 @@ int main(int argc, char** argv) {
         }
         if (i + 1 >= argc) die("missing value for " + a);
         const char* v = argv[++i];
-        if (a == "--name") prefix = v;
-        else if (a == "--first") first = v;
-        else if (a == "--second") second = v;
-        else if (a == "--at") std::sscanf(v, "%d,%d", &at_x, &at_y);
-        else if (a == "--pointer") std::sscanf(v, "%d,%d", &pointer_x, &pointer_y);
-        else if (a == "--counters") counter_path = v;
-        else if (a == "--server-pid") server = std::stoi(v);
-        else if (a == "--seconds") seconds = std::stod(v);
-        else die("unknown option " + a);
+        if (a == "--name")
+            prefix = v;
+        else if (a == "--first")
+            first = v;
+        else if (a == "--second")
+            second = v;
+        else if (a == "--at")
+            std::sscanf(v, "%d,%d", &at_x, &at_y);
+        else if (a == "--pointer")
+            std::sscanf(v, "%d,%d", &pointer_x, &pointer_y);
+        else if (a == "--counters")
+            counter_path = v;
+        else if (a == "--server-pid")
+            server = std::stoi(v);
+        else if (a == "--seconds")
+            seconds = std::stod(v);
+        else
+            die("unknown option " + a);
     }
     if (command == 0 || command >= argc || prefix.empty() || !first || !second) die("usage: see the source");
     if (drive && pointer_x < 0) die("--drive needs --pointer");
@@ -391,13 +400,13 @@ int main(int argc, char** argv) {
     // last image of the span, and the one furthest from their mean.
     double screen_per_s = NAN, screen_spread_ms = NAN;
     if (image_times.size() >= 2) {
-        const double mean_ms = static_cast<double>(image_times.back() - image_times.front()) /
-                               static_cast<double>(image_times.size() - 1);
+        const double mean_ms =
+            static_cast<double>(image_times.back() - image_times.front()) / static_cast<double>(image_times.size() - 1);
         screen_per_s = 1000 / mean_ms;
         screen_spread_ms = 0;
         for (std::size_t i = 1; i < image_times.size(); ++i)
-            screen_spread_ms =
-                std::max(screen_spread_ms, std::abs(static_cast<double>(image_times[i] - image_times[i - 1]) - mean_ms));
+            screen_spread_ms = std::max(screen_spread_ms,
+                                        std::abs(static_cast<double>(image_times[i] - image_times[i - 1]) - mean_ms));
     }
     // The tick rate: the least-squares slope of the count against the time
     // of its changes. Where ticks run in batches, one a refresh, a count
