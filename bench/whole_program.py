@@ -176,8 +176,10 @@ def main():
             pause, k = pause_us(*pointer)
         paces.append((label, pointer, drive, busy, pause, k))
 
-    # At one frame a second a span of a few seconds holds only a few frames.
-    slow_span = 2 * OPT.seconds
+    # At one frame a second a span of a few seconds holds only a few frames,
+    # and a few milliseconds of processor time, which vary by a third from
+    # one span to the next.
+    slow_span = max(2 * OPT.seconds, 20)
     runs = []
     starts = {"quilmorant": [], "gifview": [], "animate": []}
     with tempfile.TemporaryDirectory() as scratch:
