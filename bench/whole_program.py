@@ -154,6 +154,7 @@ def cpu_pct(r, key):
 
 def main():
     started = time.monotonic()
+    load_before = open("/proc/loadavg").read().split()[0]
     server = Server()
     refresh = server.refresh_hz
     # Each pace: name, how it is set (pointer at an inner pixel, or mouse-drive),
@@ -294,7 +295,8 @@ def main():
         print("- at 1 s a tick no more than the baseline: %.4f %% against %.4f %%: %s"
               % (now, base, verdict(now <= base)))
     print()
-    print("(whole benchmark: %.0f s)" % (time.monotonic() - started))
+    print("(whole benchmark: %.0f s; the machine's load average %s before it, %s after)"
+          % (time.monotonic() - started, load_before, open("/proc/loadavg").read().split()[0]))
 
 
 if __name__ == "__main__":

@@ -158,7 +158,8 @@ void count_request(XPointer, XRecordInterceptData* data) {
 // The program's loop counters, as it keeps them in its counter file: ticks,
 // then presents.
 struct Counts {
-    double at_ms = 0;  // when the tick count changed, from the probe's start
+    double at_ms = 0;      // when the tick count changed, from the probe's start
+    double within_ms = 0;  // how far at_ms may be off either way
     std::uint64_t ticks = 0;
     std::uint64_t presents = 0;
 };
@@ -196,7 +197,7 @@ public:
                     if (again == seen) break;
                     seen = again;
                 }
-                return {(polled_ms + now_ms) / 2, seen, presents()};
+                return {(polled_ms + now_ms) / 2, (now_ms - polled_ms) / 2, seen, presents()};
             }
             polled_ms = now_ms;
             if (now_ms > give_up_ms) die("the tick count stopped changing");
@@ -368,7 +369,7 @@ int main(int argc, char** argv) {
     // first and the last on its bounds.
     std::vector<Counts> changes;
     auto next_change = [&] { return counters->next_change(t0, ms_since(t0) + longest_pause_ms, take_requests); };
-    const Counts start = counters != nullptr ? next_change() : Counts{ms_since(t0), 0, 0};
+    const Counts start = counters != nullptr ? next_change() : Counts{ms_since(t0), 0, 0, 0};
     changes.push_back(start);
     const double cpu_before = cpu_seconds(pid), server_before = server != 0 ? cpu_seconds(server) : 0;
     counting = true;
@@ -380,7 +381,7 @@ int main(int argc, char** argv) {
             sleep_for_us(1000);
         }
     }
-    const Counts end = counters != nullptr ? changes.back() : Counts{ms_since(t0), 0, 0};
+    const Counts end = counters != nullptr ? changes.back() : Counts{ms_since(t0), 0, 0, 0};
     take_requests();
     counting = false;
     const double cpu = cpu_seconds(pid) - cpu_before;
@@ -412,15 +413,22 @@ int main(int argc, char** argv) {
     // of its changes. Where ticks run in batches, one a refresh, a count
     // stands for the ticks due by a moment somewhere in a tick's length;
     // over hundreds of changes that averages out, where two ends would not.
+    // A change timed loosely, the probe itself kept from running on a busy
+    // machine, is left out.
+    std::vector<Counts> timed;
+    for (const Counts& c : changes)
+        if (c.within_ms <= 1.5) timed.push_back(c);
+    if (timed.size() < 2) timed = changes;
     double ticks_per_s = NAN;
-    if (changes.size() >= 2) {
+    if (timed.size() >= 2) {
+        const auto n = static_cast<double>(timed.size());
         double mean_t = 0, mean_c = 0;
-        for (const Counts& c : changes) {
-            mean_t += c.at_ms / static_cast<double>(changes.size());
-            mean_c += static_cast<double>(c.ticks - start.ticks) / static_cast<double>(changes.size());
+        for (const Counts& c : timed) {
+            mean_t += c.at_ms / n;
+            mean_c += static_cast<double>(c.ticks - start.ticks) / n;
         }
         double tt = 0, tc = 0;
-        for (const Counts& c : changes) {
+        for (const Counts& c : timed) {
             tt += (c.at_ms - mean_t) * (c.at_ms - mean_t);
             tc += (c.at_ms - mean_t) * (static_cast<double>(c.ticks - start.ticks) - mean_c);
         }
@@ -428,11 +436,12 @@ int main(int argc, char** argv) {
     }
     std::printf(
         "window_ms=%.1f first_ms=%.1f second_ms=%.1f cpu_s=%.5f server_cpu_s=%.5f seconds=%.4f images=%zu "
-        "screen_per_s=%.5f screen_spread_ms=%.1f ticks=%llu presents=%llu ticks_per_s=%.4f changes=%zu peak_kib=%ld "
+        "screen_per_s=%.5f screen_spread_ms=%.1f ticks=%llu presents=%llu ticks_per_s=%.4f changes=%zu timed=%zu "
+        "peak_kib=%ld "
         "libraries=%s\n",
         window_ms, first_ms, second_ms, cpu, server_cpu, span_s, image_times.size(), screen_per_s, screen_spread_ms,
         static_cast<unsigned long long>(end.ticks - start.ticks),
-        static_cast<unsigned long long>(end.presents - start.presents), ticks_per_s, changes.size(), peak,
+        static_cast<unsigned long long>(end.presents - start.presents), ticks_per_s, changes.size(), timed.size(), peak,
         libraries.c_str());
     return 0;
 }
