@@ -140,17 +140,20 @@ TEST(XSettings, MalformedBlobsGiveNoSettings) {
         return bytes;
     };
     const std::vector<std::uint8_t> one = Blob().integer("Xft/DPI", 196608).bytes();
+    // A string setting named "a", up to its value's length.
+    const auto string_header = [](std::uint32_t length) {
+        std::vector<std::uint8_t> bytes{1, 0, 1, 0, 'a', 0, 0, 0, 0, 0, 0, 0};
+        for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<std::uint8_t>(length >> shift));
+        return bytes;
+    };
     const Case cases[] = {
         {"byte order neither LSBFirst nor MSBFirst", with_byte(one, 0, 2)},
         {"a setting of unknown type", with_byte(one, 12, 3)},
         {"more settings counted than there are", Blob().integer("Xft/DPI", 196608).claim(2).bytes()},
         {"a count of 2^32 - 1 and no settings", Blob().claim(0xffffffff).bytes()},
         {"a name longer than the blob", with_byte(with_byte(one, 14, 0xff), 15, 0xff)},
-        {"a string longer than the blob",
-         Blob().integer("Gdk/WindowScalingFactor", 2).raw({1, 0, 1, 0, 'a', 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff, 0xff, 0xff})
-             .claim(2).bytes()},
-        {"a string that runs into its padding", Blob().raw({1, 0, 1, 0, 'a', 0, 0, 0, 0, 0, 0, 0, 6, 0, 0, 0, 'x', 'y', 'z', 0})
-             .claim(1).bytes()},
+        {"a string longer than the blob", Blob().integer("Xft/DPI", 1).raw(string_header(0xffffffff)).claim(2).bytes()},
+        {"a string that runs into its padding", Blob().raw(string_header(6)).raw({'x', 'y', 'z', 0}).claim(1).bytes()},
     };
     for (const Case& c : cases) EXPECT_TRUE(read_xsettings(c.blob).empty()) << c.what;
 }
@@ -174,7 +177,7 @@ TEST(XftDpiResource, ReadsTheResourceFileSyntax) {
         {"Xft.dpi: 192", 192},  // no newline at the end
         {"  Xft.dpi \t:  144.5  \n", 144.5},
         {"Xft.antialias:\t1\nXft.dpi:\t120\nXft.hinting:\t1\n", 120},
-        {"Xft.dpi:\t96\nXft.dpi:\t192\n", 192},        // the later line overrides
+        {"Xft.dpi:\t96\nXft.dpi:\t192\n", 192},              // the later line overrides
         {"Xft.dpi:\t192\nXft.dpi:\tlarge\n", std::nullopt},  // ... even with a bad value
         {"*dpi:\t192\n", std::nullopt},
         {"Xft*dpi:\t192\n", std::nullopt},
@@ -194,7 +197,7 @@ TEST(XftDpiResource, ReadsTheResourceFileSyntax) {
         {"Xterm*font:\tfixed\\\nXft.dpi:\t192\n", std::nullopt},  // joined to the line above
         {"Xft.dpi:\t1\\\n92\n", 192},
         {"Xterm*font:\tfixed\\\\\nXft.dpi:\t192\n", 192},  // an escaped backslash joins nothing
-        {"Xft.dpi:\t192\\", std::nullopt},  // a lone backslash at the very end is part of the value
+        {"Xft.dpi:\t192\\", std::nullopt},                 // a lone backslash at the very end is part of the value
         {"", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(xft_dpi_resource(c.text), c.dpi) << '"' << c.text << '"';
@@ -211,23 +214,23 @@ TEST(ChooseScale, FirstPositiveSourceRoundedAndClamped) {
         int scale;
     };
     constexpr std::int32_t dpi_1024ths_per_scale = 96 * 1024;
+    constexpr std::int32_t xft_dpi_2 = 2 * dpi_1024ths_per_scale, xft_dpi_4 = 4 * dpi_1024ths_per_scale;
     const std::string dpi_192 = "Xft.dpi:\t192\n";
     const Case cases[] = {
         {"nothing set", "", {}, nullptr, 1},
         {"Xft.dpi alone", dpi_192, {}, nullptr, 2},
         {"Gdk/WindowScalingFactor alone", "", {{"Gdk/WindowScalingFactor", 3}}, nullptr, 3},
-        {"Xft/DPI alone", "", {{"Xft/DPI", 2 * dpi_1024ths_per_scale}}, nullptr, 2},
+        {"Xft/DPI alone", "", {{"Xft/DPI", xft_dpi_2}}, nullptr, 2},
         {"GDK_SCALE alone", "", {}, "4", 4},
-        {"Xft.dpi first", dpi_192, {{"Gdk/WindowScalingFactor", 3}, {"Xft/DPI", 4 * dpi_1024ths_per_scale}}, "5", 2},
-        {"then Gdk/WindowScalingFactor", "", {{"Xft/DPI", 4 * dpi_1024ths_per_scale}, {"Gdk/WindowScalingFactor", 3}},
-         "5", 3},
-        {"then Xft/DPI", "", {{"Xft/DPI", 4 * dpi_1024ths_per_scale}}, "5", 4},
+        {"Xft.dpi first", dpi_192, {{"Gdk/WindowScalingFactor", 3}, {"Xft/DPI", xft_dpi_4}}, "5", 2},
+        {"then Gdk/WindowScalingFactor", "", {{"Xft/DPI", xft_dpi_4}, {"Gdk/WindowScalingFactor", 3}}, "5", 3},
+        {"then Xft/DPI", "", {{"Xft/DPI", xft_dpi_4}}, "5", 4},
         {"other resources and settings", "Xft.antialias:\t1\n", {{"Gtk/CursorThemeSize", 48}}, "2", 2},
         {"Xft.dpi 0 is passed over", "Xft.dpi:\t0\n", {{"Gdk/WindowScalingFactor", 3}}, nullptr, 3},
         {"negative Xft.dpi is passed over", "Xft.dpi:\t-192\n", {{"Gdk/WindowScalingFactor", 3}}, nullptr, 3},
         {"garbage Xft.dpi is passed over", "Xft.dpi:\tbig\n", {{"Gdk/WindowScalingFactor", 3}}, nullptr, 3},
         {"NaN Xft.dpi is passed over", "Xft.dpi:\tnan\n", {{"Gdk/WindowScalingFactor", 3}}, nullptr, 3},
-        {"Gdk/WindowScalingFactor 0 is passed over", "", {{"Gdk/WindowScalingFactor", 0}, {"Xft/DPI", 196608}}, nullptr, 2},
+        {"a factor of 0 is passed over", "", {{"Gdk/WindowScalingFactor", 0}, {"Xft/DPI", xft_dpi_2}}, nullptr, 2},
         {"negative Gdk/WindowScalingFactor", "", {{"Gdk/WindowScalingFactor", -2}}, "3", 3},
         {"Xft/DPI -1, the settings' unset", "", {{"Xft/DPI", -1}}, "3", 3},
         {"GDK_SCALE 0", "", {}, "0", 1},
@@ -254,8 +257,9 @@ TEST(ChooseScale, FirstPositiveSourceRoundedAndClamped) {
     for (const Case& c : cases) {
         Blob blob;
         for (const auto& [name, value] : c.settings) blob.integer(name, value);
-        EXPECT_EQ(choose_scale(c.resources, c.settings.empty() ? std::vector<std::uint8_t>{} : blob.bytes(), c.gdk_scale),
-                  c.scale)
+        EXPECT_EQ(
+            choose_scale(c.resources, c.settings.empty() ? std::vector<std::uint8_t>{} : blob.bytes(), c.gdk_scale),
+            c.scale)
             << c.what;
     }
 }
@@ -264,7 +268,8 @@ TEST(ChooseScale, SettingsOfAnotherTypeOrInABrokenBlobAreNotUsed) {
     const std::vector<std::uint8_t> as_string = Blob().string("Gdk/WindowScalingFactor", "3").bytes();
     EXPECT_EQ(choose_scale("", as_string, "2"), 2);
 
-    std::vector<std::uint8_t> cut = Blob().integer("Gdk/WindowScalingFactor", 3).string("Net/ThemeName", "Adwaita").bytes();
+    std::vector<std::uint8_t> cut =
+        Blob().integer("Gdk/WindowScalingFactor", 3).string("Net/ThemeName", "Adwaita").bytes();
     cut.pop_back();
     EXPECT_EQ(choose_scale("", cut, "2"), 2);
 

@@ -117,10 +117,11 @@ class Session:
         return said
 
     def start_window_manager(self):
-        """openbox with its stock configuration. Its check window on the root
+        """openbox with its stock configuration (Alt+F4 closes), whatever
+        the user's own may be. Its check window on the root
         comes early in its start-up, and a window mapped right after it may
         never be managed; the work area is among the last things it sets."""
-        self.window_manager = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+        self.window_manager = subprocess.Popen(["openbox", "--sm-disable", "--config-file", "/etc/xdg/openbox/rc.xml"], env=self.env,
                                                stdout=subprocess.DEVNULL, stderr=self.wm_log)
 
         def managing():

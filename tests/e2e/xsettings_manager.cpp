@@ -42,7 +42,8 @@ public:
 
 private:
     void card(std::uint32_t value, int size) {
-        for (int i = 0; i < size; ++i) bytes_.push_back(static_cast<std::uint8_t>(value >> 8 * (msb_ ? size - 1 - i : i)));
+        for (int i = 0; i < size; ++i)
+            bytes_.push_back(static_cast<std::uint8_t>(value >> 8 * (msb_ ? size - 1 - i : i)));
     }
     bool msb_;
     std::uint32_t count_ = 0;
@@ -63,7 +64,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "xsettings_manager: '%s' is not NAME=INTEGER\n", argv[i]);
             return 2;
         }
-        blob.integer(std::string(argv[i], static_cast<std::size_t>(equals - argv[i])), static_cast<std::int32_t>(std::strtol(equals + 1, nullptr, 10)));
+        blob.integer(std::string(argv[i], static_cast<std::size_t>(equals - argv[i])),
+                     static_cast<std::int32_t>(std::strtol(equals + 1, nullptr, 10)));
     }
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
@@ -73,7 +75,8 @@ int main(int argc, char** argv) {
     const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
     const Atom settings = XInternAtom(display, "_XSETTINGS_SETTINGS", False);
     const std::vector<std::uint8_t> bytes = blob.finished();
-    XChangeProperty(display, window, settings, settings, 8, PropModeReplace, bytes.data(), static_cast<int>(bytes.size()));
+    XChangeProperty(display, window, settings, settings, 8, PropModeReplace, bytes.data(),
+                    static_cast<int>(bytes.size()));
     const Atom selection = XInternAtom(display, "_XSETTINGS_S0", False);
     XSetSelectionOwner(display, selection, window, CurrentTime);
     if (XGetSelectionOwner(display, selection) != window) {

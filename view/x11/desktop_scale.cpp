@@ -28,10 +28,11 @@ std::string_view trimmed(std::string_view text) {
 // "192dpi", "nan", "inf" or a number beyond a double's range.
 std::optional<double> plain_number(std::string_view text) {
     text = trimmed(text);
+    if (text.empty()) return std::nullopt;
     double value = 0;
     const char* end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc{} || stop != end || !std::isfinite(value)) return std::nullopt;
+    if (error != std::errc{} || stop != end || !std::isfinite(value)) return std::nullopt;
     return value;
 }
 
@@ -116,9 +117,7 @@ Setting read_setting(BlobReader& in) {
     in.skip_padding_of(name_length);
     in.card32();  // the serial of its last change
     switch (type) {
-        case integer:
-            setting.value = static_cast<std::int32_t>(in.card32());
-            break;
+        case integer: setting.value = static_cast<std::int32_t>(in.card32()); break;
         case string: {
             const std::uint32_t length = in.card32();
             setting.value = in.string8(length);
@@ -134,8 +133,7 @@ Setting read_setting(BlobReader& in) {
             setting.value = c;
             break;
         }
-        default:
-            throw Malformed{};  // its length is unknown, so nothing after it can be read
+        default: throw Malformed{};  // its length is unknown, so nothing after it can be read
     }
     return setting;
 }

@@ -16,7 +16,6 @@
 // given. Everything else here needs no display, so the unit tests feed it
 // made-up property contents.
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
