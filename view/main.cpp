@@ -15,7 +15,6 @@
 
 #include "core/fatal_error.h"
 #include "core/main_loop.h"
-
 #include "frames/image_holders.h"
 #include "frames/stored_records.h"
 #include "view/command_line.h"
