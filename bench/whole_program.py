@@ -2,9 +2,10 @@
 """Whole-program figures for quilmorant beside two GIF players, on one Xvfb.
 
 Starts its own Xvfb and gives it a 60 Hz display mode, so that the server
-reports a refresh rate as a monitor would. For each program and pace,
-bench/window_probe starts the program, times its first frames from the exec,
-lists the libraries it has mapped, sets the pace as a user would (the pointer
+reports a refresh rate as a monitor would. Seven starts of each program,
+taken in turn, time the first frame from the exec. Then, for each program
+and pace, bench/window_probe starts the program, lists the libraries it has
+mapped, sets the pace as a user would (the pointer
 over the picture, or a click and a move for mouse-drive mode and a typed +)
 and then measures a span: the loop's own tick and present counts (read from
 the counter file the program keeps under QUILMORANT_COUNTERS), the images it
@@ -183,6 +184,14 @@ def main():
     slow_span = max(2 * OPT.seconds, 20)
     runs = []
     starts = {"quilmorant": [], "gifview": [], "animate": []}
+    try:
+        measure(server, paces, slow_span, runs, starts)
+    finally:
+        server.stop()
+    report(refresh, slow_span, runs, starts, started, load_before)
+
+
+def measure(server, paces, slow_span, runs, starts):
     with tempfile.TemporaryDirectory() as scratch:
         slow, fast = gifs(scratch)
         for _ in range(STARTS):
@@ -204,8 +213,9 @@ def main():
             name = "gifview:" if program == "gifview" else "ImageMagick:"
             runs.append((program, label, False, None, None,
                          probe(server, name, command, seconds=slow_span if label == "1 frame/s" else None)))
-    server.stop()
 
+
+def report(refresh, slow_span, runs, starts, started, load_before):
     print("Xvfb at 800x600, 24 bits, display mode %s Hz (xrandr); spans of %g s, %g s at one frame a second; %s."
           % (refresh, OPT.seconds, slow_span, time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime())))
     print()
