@@ -22,11 +22,13 @@ void run_main_loop(AnimationState& state, const FrameTable& frames, Platform& pl
         // out, since any input arrived after the last of these ticks.
         // (k cannot change between them: no handler runs until the pump.)
         const Micros pause = pause_length(state.k);
+        std::uint64_t ran = 0;
         while (due <= now) {
             assigned = &tick(state, frames);
-            ++counters.ticks;
+            ++ran;
             due += pause;
         }
+        counters.ticks += ran;
         if (input) pump_events(platform, handlers);
 
         const Micros refresh = platform.refresh_period();

@@ -11,6 +11,13 @@ namespace {
 // slot check in tick() would catch the result.
 std::int16_t phase(int sum) { return static_cast<std::int16_t>(sum % phase_count); }
 
+// Kept out of line: the main loop runs up to a million ticks a second, and
+// the tick stays small enough to inline into it without the message.
+[[noreturn]] __attribute__((noinline, cold)) void slot_out_of_range(int slot, const AnimationState& s) {
+    throw FatalError("frame slot " + std::to_string(slot) + " is outside 0..53 (hl " + std::to_string(s.hl) +
+                     ", l " + std::to_string(s.l) + ")");
+}
+
 }  // namespace
 
 int advance_animation(AnimationState& s) {
@@ -47,8 +54,6 @@ int advance_animation(AnimationState& s) {
 
 const Picture& tick(AnimationState& s, const FrameTable& frames) {
     const int slot = advance_animation(s);
-    if (slot < 0 || slot >= frame_count)
-        throw FatalError("frame slot " + std::to_string(slot) + " is outside 0..53 (hl " + std::to_string(s.hl) +
-                         ", l " + std::to_string(s.l) + ")");
+    if (slot < 0 || slot >= frame_count) slot_out_of_range(slot, s);
     return *frames[static_cast<std::size_t>(slot)];
 }

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Measures the pause on the real platform and the program's peak memory.
+# Measures how late the platform wakes from a sleep, what sleeping costs,
+# and the peak memory after start-up.
 # Builds bench/pause_bench and runs it on $DISPLAY, or on a private Xvfb when
 # there is none.
 set -euo pipefail

@@ -10,13 +10,17 @@
 #include "frames/image_holders.h"
 
 struct Form1 final : EventHandlers {
-    Form1(Platform& platform, ImageHolders& holders) : platform(platform), holders(holders) {}
+    // The loop counts in `shared_counters` when given (a benchmark reads them
+    // there while the program runs), else in the form's own.
+    Form1(Platform& platform, ImageHolders& holders, LoopCounters* shared_counters = nullptr)
+        : platform(platform), holders(holders), counters(shared_counters ? *shared_counters : own_counters) {}
 
     Platform& platform;
     ImageHolders& holders;
     AnimationState state{};
     FrameTable frames{};
-    LoopCounters counters{};
+    LoopCounters own_counters{};
+    LoopCounters& counters;
 
     // The window is shown: start-up and the main loop. Returns only by an
     // exception.

@@ -613,6 +613,61 @@ def case_no_display(s):
     check(run.stderr.startswith("quilmorant: cannot open the display"), "stderr: %r" % run.stderr)
 
 
+def read_counters(path):
+    """The loop's tick and present counts from the program's counter file."""
+    with open(path, "rb") as f:
+        data = f.read()
+    check(len(data) == 16, "the counter file holds %d bytes, not 16" % len(data))
+    return struct.unpack("=QQ", data)
+
+
+def case_counter_file(s):
+    """QUILMORANT_COUNTERS: the loop's counts, readable while it runs; a file
+    left from before is emptied first."""
+    with tempfile.TemporaryDirectory() as scratch:
+        path = os.path.join(scratch, "counters")
+        with open(path, "wb") as f:
+            f.write(b"\xff" * 32)
+        s.env["QUILMORANT_COUNTERS"] = path
+        s.start()
+        wait_for(lambda: read_counters(path)[0] >= 1, 3, "the first tick")
+        # Between two ticks, well after the last one's present at the next
+        # refresh.
+        time.sleep(0.3)
+        ticks, presents = read_counters(path)
+        check(ticks <= 3, "%d ticks counted at start" % ticks)
+        time.sleep(2)
+        later, later_presents = read_counters(path)
+        print("one tick a second: %d ticks, %d presents, 2 s later %d and %d" % (ticks, presents, later, later_presents))
+        check(later - ticks == 2, "%d ticks in 2 s at one a second" % (later - ticks))
+        check(presents == ticks and later_presents == later, "each tick at one a second presents once")
+
+        s.move(2, 2)  # the picture's top-left corner: full speed
+        time.sleep(0.5)
+        ticks, presents = read_counters(path)
+        start = time.monotonic()
+        time.sleep(1)
+        later, later_presents = read_counters(path)
+        seconds = time.monotonic() - start
+        print("full speed: %.0f ticks and %.1f presents a second" % ((later - ticks) / seconds,
+                                                                       (later_presents - presents) / seconds))
+        check((later - ticks) / seconds > 100000, "full speed counts %d ticks in %.2f s" % (later - ticks, seconds))
+        # The server's refresh rate, 60 Hz where it states none, with a
+        # present of slack at each end.
+        check(later_presents - presents <= 61 * seconds + 2,
+              "%d presents in %.2f s" % (later_presents - presents, seconds))
+
+
+def case_counter_file_refused(s):
+    """A counter file that cannot be made ends the program, naming it."""
+    path = "/nonexistent-directory/counters"
+    env = dict(s.env, QUILMORANT_COUNTERS=path)
+    run = subprocess.run([s.args.binary], env=env, capture_output=True, text=True, timeout=10)
+    print("status %d: %s" % (run.returncode, run.stderr.strip()))
+    check(run.returncode == 1, "status %d" % run.returncode)
+    check(run.stderr.startswith("quilmorant: ") and path in run.stderr, "stderr: %r" % run.stderr)
+
+
 # ---- The scale, other screens, a window manager -------------------------------
 
 def check_drawn_at(s, scale, within=0):

@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/signalfd.h>
+#include <sys/timerfd.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -103,6 +104,8 @@ struct X11Platform::State {
     std::unique_ptr<X11Image> image;
     std::unique_ptr<X11Events> events;
     int signals = -1;
+    int timer = -1;  // the pause's deadline: poll's own time-out may run late by 0.1 %
+    bool mapped = false;
     int randr_event_base = -1;
     Micros refresh = sixty_hertz;
     const Picture* shown = nullptr;
@@ -111,6 +114,7 @@ struct X11Platform::State {
     std::vector<WindowEvent> handed;   // what the last pump was given
 
     void create_window();
+    void show_window();
     void measure_refresh();
     void handle(XEvent& ev);
     void read_connection();
@@ -187,7 +191,14 @@ void X11Platform::State::create_window() {
     events = std::make_unique<X11Events>(window, XInternAtom(display, "WM_PROTOCOLS", False), wm_delete, scale);
 
     da::paint_client_area(image->pixels(), image->pitch(), nullptr, scale);
+}
+
+void X11Platform::State::show_window() {
+    // Mapped with its first picture already painted, so that the window
+    // appears with it and not blank a moment before.
     XMapRaised(display, window);
+    put({0, height});
+    mapped = true;
 }
 
 void X11Platform::State::measure_refresh() {
@@ -216,6 +227,7 @@ void X11Platform::State::handle(XEvent& ev) {
         case X11Events::Effect::mapped:
             // The drawing area takes the keyboard focus at start.
             XSetInputFocus(display, window, RevertToParent, CurrentTime);
+            measure_refresh();
             break;
         case X11Events::Effect::keymap_changed: XRefreshKeyboardMapping(&ev.xmapping); break;
         case X11Events::Effect::configured: measure_refresh(); break;
@@ -269,13 +281,12 @@ X11Platform::X11Platform(int scale) : s_(std::make_unique<State>()) {
     s.width = da::client_width * s.scale;
     s.height = da::client_height * s.scale;
     s.signals = open_signal_descriptor();
+    s.timer = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (s.timer < 0) throw FatalError(std::string("timerfd_create failed: ") + std::strerror(errno));
 
     s.randr_event_base = watch_screen_changes(s.display);
 
     s.create_window();
-    s.measure_refresh();
-    s.put({0, s.height});
-    XFlush(s.display);
 }
 
 X11Platform::~X11Platform() {
@@ -284,6 +295,7 @@ X11Platform::~X11Platform() {
     if (s_->gc != nullptr) XFreeGC(s_->display, s_->gc);
     XCloseDisplay(s_->display);
     if (s_->signals >= 0) close(s_->signals);
+    if (s_->timer >= 0) close(s_->timer);
 }
 
 Micros X11Platform::now() {
@@ -300,7 +312,10 @@ void X11Platform::present(const Picture& picture) {
     s.wait_until_image_is_free();
     const da::Rows rows = da::paint_frame(s.image->pixels(), s.image->pitch(), picture, s.shown, s.scale);
     s.shown = &picture;
-    s.put(rows);
+    if (s.mapped)
+        s.put(rows);
+    else
+        s.show_window();
     XFlush(s.display);
 }
 
@@ -309,12 +324,22 @@ bool X11Platform::sleep_until(Micros deadline) {
     for (;;) {
         s.read_connection();
         if (!s.pending.empty()) return true;
-        const Micros left = deadline - now();
-        if (left <= 0) return false;
-        pollfd fds[2] = {{ConnectionNumber(s.display), POLLIN, 0}, {s.signals, POLLIN, 0}};
-        const timespec timeout{static_cast<time_t>(left / 1'000'000), static_cast<long>(left % 1'000'000) * 1000};
-        if (ppoll(fds, 2, &timeout, nullptr) < 0 && errno != EINTR)
+        if (deadline <= now()) return false;
+        // An absolute deadline on a timer of its own: it wakes within the
+        // timer slack (1 ns here), where a poll time-out of one second may
+        // wake a millisecond late.
+        itimerspec at{};
+        at.it_value = {static_cast<time_t>(deadline / 1'000'000), static_cast<long>(deadline % 1'000'000) * 1000};
+        if (timerfd_settime(s.timer, TFD_TIMER_ABSTIME, &at, nullptr) != 0)
+            throw FatalError(std::string("timerfd_settime failed: ") + std::strerror(errno));
+        pollfd fds[3] = {{ConnectionNumber(s.display), POLLIN, 0}, {s.signals, POLLIN, 0}, {s.timer, POLLIN, 0}};
+        if (ppoll(fds, 3, nullptr, nullptr) < 0 && errno != EINTR)
             throw FatalError(std::string("ppoll on the display connection failed: ") + std::strerror(errno));
+        if (fds[2].revents != 0) {
+            std::uint64_t expirations = 0;
+            const ssize_t ignored = read(s.timer, &expirations, sizeof expirations);
+            (void)ignored;
+        }
         if (fds[1].revents != 0) s.read_signals();
         if (fds[0].revents != 0) s.read_connection();
     }
