@@ -328,6 +328,13 @@ def case_double_click_then_esc(s):
     check(took < 500, "Esc took %.0f ms at the start-up pace" % took)
 
 
+def case_close_request_ends(s):
+    """The compositor's close (xdg_toplevel.close), as sway's kill sends it."""
+    s.start()
+    took = wt.timed_exit(s, lambda: s.sway.msg("[app_id=quilmorant]", "kill"), "the compositor's close")
+    check(took < 500, "the close took %.0f ms" % took)
+
+
 def case_sigterm_ends(s):
     s.start()
     wt.timed_exit(s, lambda: s.program.send_signal(signal.SIGTERM), "SIGTERM")
