@@ -5,6 +5,7 @@
 //   key CODE            press and release an evdev key
 //   keydown CODE / keyup CODE
 //   mods MASK           the depressed modifiers (1: Shift)
+//   unplug / plug       the keyboard and pointer go, and come anew
 //   move X Y W H        the pointer to (X, Y) of a W x H layout (logical pixels)
 //   down BUTTON / up BUTTON / click BUTTON   Linux button codes (272 left)
 // Exits when stdin closes; status 1 and a line on stderr when the
@@ -95,9 +96,14 @@ int main() {
     if (g.seat == nullptr || g.keyboards == nullptr || g.pointers == nullptr)
         return fail("the compositor offers no seat, virtual keyboard or virtual pointer");
 
-    zwp_virtual_keyboard_v1* keyboard = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(g.keyboards, g.seat);
-    zwlr_virtual_pointer_v1* pointer = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(g.pointers, g.seat);
-    if (!send_us_keymap(keyboard)) return fail("cannot make a keymap");
+    zwp_virtual_keyboard_v1* keyboard = nullptr;
+    zwlr_virtual_pointer_v1* pointer = nullptr;
+    const auto plug = [&] {
+        keyboard = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(g.keyboards, g.seat);
+        pointer = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(g.pointers, g.seat);
+        return send_us_keymap(keyboard);
+    };
+    if (!plug()) return fail("cannot make a keymap");
     if (wl_display_roundtrip(display) < 0) return fail("the compositor went away");
     std::cout << "ready" << std::endl;
 
@@ -116,6 +122,11 @@ int main() {
             // not from its modifier keys.
             words >> code;
             zwp_virtual_keyboard_v1_modifiers(keyboard, code, 0, 0, 0);
+        } else if (command == "unplug") {
+            zwp_virtual_keyboard_v1_destroy(keyboard);
+            zwlr_virtual_pointer_v1_destroy(pointer);
+        } else if (command == "plug") {
+            if (!plug()) return fail("cannot make a keymap");
         } else if (command == "move") {
             double x = 0, y = 0, w = 1, h = 1;
             words >> x >> y >> w >> h;

@@ -364,6 +364,25 @@ def case_key_repeat(s):
     wt.stable_slot(s, 1.0)
 
 
+def case_devices_come_and_go(s):
+    """The seat loses its keyboard and pointer and gets new ones: the window
+    takes the input it can all along."""
+    s.start()
+    at = wt.still_at(s)
+    s.drive("unplug")
+    check(s.program.poll() is None, "the program ended when the devices went")
+    wt.stable_slot(s, 1.2)
+    s.drive("plug")
+    s.key("asterisk")
+    wt.wait_for_slot(s, wt.phase_plus(at, 1))
+    s.move(75, 100)
+    s.click()  # mouse-drive on, through the new pointer
+    s.move(75, 101)
+    at = wt.settled_slot(s)
+    s.move(75, 103)
+    wt.wait_for_slot(s, wt.phase_plus(at, 1))
+
+
 def case_compositor_gone(s):
     s.start()
     wait_for(lambda: s.slot() is not None, 5, "a frame")
