@@ -6,7 +6,6 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
-#include <sys/signalfd.h>
 #include <time.h>
 #include <unistd.h>
 #include <wayland-client.h>
@@ -20,6 +19,7 @@
 #include <vector>
 
 #include "view/drawing_area.h"
+#include "view/process_signals.h"
 #include "view/wayland/wayland_input.h"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
@@ -31,11 +31,6 @@ namespace {
 constexpr const char* caption = "Quilmorant In 3Lifts SpaceBar+-/*mouse,. ESC";
 constexpr const char* app_id = "quilmorant";  // the desktop entry's name
 constexpr Micros sixty_hertz = 16'667;
-
-void write_stderr(const char* text) {
-    const ssize_t ignored = write(STDERR_FILENO, text, std::strlen(text));
-    (void)ignored;
-}
 
 // The connection failed: a protocol error names the object and its code;
 // anything else is the compositor gone.
@@ -57,24 +52,6 @@ void write_stderr(const char* text) {
 
 std::string errno_text(const char* call) { return std::string(call) + " failed: " + std::strerror(errno); }
 
-// SIGTERM and SIGINT become close requests read from a descriptor that the
-// pause sleeps on, instead of handlers that interrupt whatever runs.
-int open_signal_descriptor() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGTERM);
-    sigaddset(&set, SIGINT);
-    if (sigprocmask(SIG_BLOCK, &set, nullptr) != 0) throw FatalError(errno_text("sigprocmask"));
-    const int fd = signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
-    if (fd < 0) throw FatalError(errno_text("signalfd"));
-    return fd;
-}
-
-Micros monotonic_now() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<Micros>(ts.tv_sec) * 1'000'000 + ts.tv_nsec / 1000;
-}
 
 // Rows [first, end) of the client area, at `scale`, where two frames differ.
 da::Rows rows_between(const Picture& a, const Picture& b, int scale) {
@@ -657,11 +634,7 @@ void WaylandPlatform::State::wait_for_input(Micros wake) {
     dispatch_queued();
 }
 
-void WaylandPlatform::State::read_signals() {
-    signalfd_siginfo info;
-    while (read(signals, &info, sizeof info) == static_cast<ssize_t>(sizeof info))
-        pending.push_back({WindowEvent::Kind::close_request});
-}
+void WaylandPlatform::State::read_signals() { read_close_signals(signals, pending); }
 
 // ---- the platform ------------------------------------------------------------------
 
@@ -672,7 +645,7 @@ WaylandPlatform::WaylandPlatform(int scale) : s_(std::make_unique<State>(scale >
     // A write to a compositor that has gone must reach connection_failed,
     // not end the process silently.
     signal(SIGPIPE, SIG_IGN);
-    s.signals = open_signal_descriptor();
+    s.signals = open_close_signals();
     // A seat without a keymap of its own still types through the usual one.
     s.input.set_keymap_from_names(nullptr);
     s.create_window();

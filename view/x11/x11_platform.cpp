@@ -7,7 +7,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
-#include <sys/signalfd.h>
 #include <sys/timerfd.h>
 #include <time.h>
 #include <unistd.h>
@@ -22,6 +21,7 @@
 
 #include "core/fatal_error.h"
 #include "view/drawing_area.h"
+#include "view/process_signals.h"
 #include "view/window_icon.h"
 #include "view/x11/desktop_scale.h"
 #include "view/x11/x11_events.h"
@@ -34,11 +34,6 @@ namespace {
 
 constexpr const char* caption = "Quilmorant In 3Lifts SpaceBar+-/*mouse,. ESC";
 constexpr Micros sixty_hertz = 16'667;
-
-void write_stderr(const char* text) {
-    const ssize_t ignored = write(STDERR_FILENO, text, std::strlen(text));
-    (void)ignored;
-}
 
 int report_lost_display(Display*) {
     write_stderr("quilmorant: lost the connection to the display\n");
@@ -66,20 +61,6 @@ int report_refused_request(Display* display, XErrorEvent* e) {
         why = std::string("XOpenDisplay(\"") + name +
               "\") failed: " + (error != 0 ? std::string(std::strerror(error)) : "no X server answers there");
     throw FatalError("cannot open the display: " + why);
-}
-
-// SIGTERM and SIGINT become close requests read from a descriptor that the
-// pause sleeps on, instead of handlers that interrupt whatever runs.
-int open_signal_descriptor() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGTERM);
-    sigaddset(&set, SIGINT);
-    if (sigprocmask(SIG_BLOCK, &set, nullptr) != 0)
-        throw FatalError(std::string("sigprocmask failed: ") + std::strerror(errno));
-    const int fd = signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
-    if (fd < 0) throw FatalError(std::string("signalfd failed: ") + std::strerror(errno));
-    return fd;
 }
 
 // _NET_WM_ICON: for each size, width, height, then ARGB pixels, each a long.
@@ -247,11 +228,7 @@ void X11Platform::State::read_connection() {
     }
 }
 
-void X11Platform::State::read_signals() {
-    signalfd_siginfo info;
-    while (read(signals, &info, sizeof info) == static_cast<ssize_t>(sizeof info))
-        pending.push_back({WindowEvent::Kind::close_request});
-}
+void X11Platform::State::read_signals() { read_close_signals(signals, pending); }
 
 void X11Platform::State::wait_until_image_is_free() {
     // Only when the server has not yet read the last shared put, which a
@@ -280,7 +257,7 @@ X11Platform::X11Platform(int scale) : s_(std::make_unique<State>()) {
     s.scale = scale > 0 ? scale : desktop_scale::desktop_scale(s.display);
     s.width = da::client_width * s.scale;
     s.height = da::client_height * s.scale;
-    s.signals = open_signal_descriptor();
+    s.signals = open_close_signals();
     s.timer = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
     if (s.timer < 0) throw FatalError(std::string("timerfd_create failed: ") + std::strerror(errno));
 
@@ -298,11 +275,7 @@ X11Platform::~X11Platform() {
     if (s_->timer >= 0) close(s_->timer);
 }
 
-Micros X11Platform::now() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<Micros>(ts.tv_sec) * 1'000'000 + ts.tv_nsec / 1000;
-}
+Micros X11Platform::now() { return monotonic_now(); }
 
 Micros X11Platform::refresh_period() { return s_->refresh; }
 
