@@ -1,8 +1,9 @@
 #pragma once
 // What the animation core asks of the window system: the clock, the screen,
 // the event queue and the end of the process. view/x11/ implements it on an
-// X server; the tests have a fake with a clock of its own. Nothing here
-// names a display server, and nothing in core/ includes view/.
+// X server and view/wayland/ on a Wayland compositor; the tests have a fake
+// with a clock of its own. Nothing here names a display server, and nothing
+// in core/ includes view/.
 
 #include <cstdint>
 #include <span>
