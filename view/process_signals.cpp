@@ -22,15 +22,16 @@ void write_stderr(const char* text) {
     (void)ignored;
 }
 
+FatalError call_failed(const std::string& call) { return FatalError(call + " failed: " + std::strerror(errno)); }
+
 int open_close_signals() {
     sigset_t set;
     sigemptyset(&set);
     sigaddset(&set, SIGTERM);
     sigaddset(&set, SIGINT);
-    if (sigprocmask(SIG_BLOCK, &set, nullptr) != 0)
-        throw FatalError(std::string("sigprocmask failed: ") + std::strerror(errno));
+    if (sigprocmask(SIG_BLOCK, &set, nullptr) != 0) throw call_failed("sigprocmask");
     const int fd = signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
-    if (fd < 0) throw FatalError(std::string("signalfd failed: ") + std::strerror(errno));
+    if (fd < 0) throw call_failed("signalfd");
     return fd;
 }
 

@@ -214,15 +214,9 @@ class Session:
         self.last_screenshot = run.stdout
         return Screenshot(run.stdout, self.scale * self.window_scale)
 
-    def slot(self):
-        return self.frames.get(self.screenshot().visible_key())
-
-    def ended(self, within):
-        try:
-            self.program.wait(timeout=within)
-            return True
-        except subprocess.TimeoutExpired:
-            return False
+    # The same as on X11: the frame the screenshot shows, and the program's end.
+    slot = wt.Session.slot
+    ended = wt.Session.ended
 
     def server_log(self):
         return self.sway.tail()

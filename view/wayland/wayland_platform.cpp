@@ -50,8 +50,6 @@ constexpr Micros sixty_hertz = 16'667;
     _exit(1);
 }
 
-std::string errno_text(const char* call) { return std::string(call) + " failed: " + std::strerror(errno); }
-
 
 // Rows [first, end) of the client area, at `scale`, where two frames differ.
 da::Rows rows_between(const Picture& a, const Picture& b, int scale) {
@@ -556,15 +554,15 @@ Buffer* WaylandPlatform::State::free_buffer() {
     b->scale = scale();
     b->bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
     const int fd = memfd_create("quilmorant-buffer", MFD_CLOEXEC);
-    if (fd < 0) throw FatalError(errno_text("memfd_create"));
+    if (fd < 0) throw call_failed("memfd_create");
     if (ftruncate(fd, static_cast<off_t>(b->bytes)) != 0) {
         close(fd);
-        throw FatalError(errno_text("ftruncate of a window buffer"));
+        throw call_failed("ftruncate of a window buffer");
     }
     void* pixels = mmap(nullptr, b->bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (pixels == MAP_FAILED) {
         close(fd);
-        throw FatalError(errno_text("mmap of a window buffer"));
+        throw call_failed("mmap of a window buffer");
     }
     b->pixels = static_cast<std::uint32_t*>(pixels);
     wl_shm_pool* pool = wl_shm_create_pool(shm, fd, static_cast<std::int32_t>(b->bytes));
@@ -623,7 +621,7 @@ void WaylandPlatform::State::wait_for_input(Micros wake) {
     const timespec timeout{static_cast<time_t>(left / 1'000'000), static_cast<long>(left % 1'000'000) * 1000};
     if (ppoll(fds, 2, &timeout, nullptr) < 0 && errno != EINTR) {
         wl_display_cancel_read(display);
-        throw FatalError(errno_text("ppoll on the display connection"));
+        throw call_failed("ppoll on the display connection");
     }
     if (fds[0].revents != 0) {
         if (wl_display_read_events(display) < 0) connection_failed(display);

@@ -259,7 +259,7 @@ X11Platform::X11Platform(int scale) : s_(std::make_unique<State>()) {
     s.height = da::client_height * s.scale;
     s.signals = open_close_signals();
     s.timer = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
-    if (s.timer < 0) throw FatalError(std::string("timerfd_create failed: ") + std::strerror(errno));
+    if (s.timer < 0) throw call_failed("timerfd_create");
 
     s.randr_event_base = watch_screen_changes(s.display);
 
@@ -304,10 +304,10 @@ bool X11Platform::sleep_until(Micros deadline) {
         itimerspec at{};
         at.it_value = {static_cast<time_t>(deadline / 1'000'000), static_cast<long>(deadline % 1'000'000) * 1000};
         if (timerfd_settime(s.timer, TFD_TIMER_ABSTIME, &at, nullptr) != 0)
-            throw FatalError(std::string("timerfd_settime failed: ") + std::strerror(errno));
+            throw call_failed("timerfd_settime");
         pollfd fds[3] = {{ConnectionNumber(s.display), POLLIN, 0}, {s.signals, POLLIN, 0}, {s.timer, POLLIN, 0}};
         if (ppoll(fds, 3, nullptr, nullptr) < 0 && errno != EINTR)
-            throw FatalError(std::string("ppoll on the display connection failed: ") + std::strerror(errno));
+            throw call_failed("ppoll on the display connection");
         if (fds[2].revents != 0) {
             std::uint64_t expirations = 0;
             const ssize_t ignored = read(s.timer, &expirations, sizeof expirations);
