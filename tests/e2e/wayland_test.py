@@ -151,12 +151,13 @@ class Session:
         self.window_scale = int(arguments[arguments.index("--scale") + 1]) if "--scale" in arguments else 1
         self.started_at = time.monotonic()
         self.program = subprocess.Popen([self.args.binary, *arguments], env=self.sway.env, stderr=subprocess.PIPE)
-        self.view = wait_for(self.view_or_end, 10, "the window to appear with its title bar")
+        self.view = wait_for(self.view_or_end, 10, "the window to appear with its title bar and the focus")
         if self.view == "ended":
             raise Failure("the program ended at start, status %s, stderr %r"
                           % (self.program.returncode, self.program.stderr.read().decode()))
         rect, inner = self.view["rect"], self.view["window_rect"]
         self.origin = (rect["x"] + inner["x"], rect["y"] + inner["y"])
+        wait_for(lambda: self.slot() is not None, 10, "a frame in the window")
         return self
 
     def view_or_end(self):
@@ -165,10 +166,13 @@ class Session:
         return self.find_view(self.sway.msg("-t", "get_tree"))
 
     def find_view(self, node):
-        # Mapped and placed, its title bar on: sway adds the decoration a
-        # transaction after it first lists the window.
-        if (node.get("app_id") == "quilmorant" and node.get("window_rect", {}).get("width")
-                and node.get("deco_rect", {}).get("height")):
+        # Mapped and placed, its title bar on (sway adds the decoration a
+        # transaction after it first lists the window) and the keyboard's
+        # focus given: keys sent before that go nowhere. This run's window,
+        # not one an earlier run left for sway to take down.
+        if (node.get("app_id") == "quilmorant" and node.get("pid") == self.program.pid
+                and node.get("window_rect", {}).get("width")
+                and node.get("deco_rect", {}).get("height") and node.get("focused")):
             return node
         for child in node.get("nodes", []) + node.get("floating_nodes", []):
             found = self.find_view(child)
@@ -336,25 +340,56 @@ def case_sigterm_ends(s):
     wt.timed_exit(s, lambda: s.program.send_signal(signal.SIGINT), "SIGINT")
 
 
+REPEAT_DELAY, REPEAT_PERIOD = 0.6, 0.04  # sway's default: 25 a second after 600 ms
+
+
+def repeats_by(elapsed):
+    """The most repeats a key held `elapsed` seconds can have made: they start
+    one delay after the program hears the press, which it cannot hear before
+    the press is sent, and come no closer together than one period."""
+    if elapsed < REPEAT_DELAY:
+        return 0
+    return int((elapsed - REPEAT_DELAY) / REPEAT_PERIOD + 1e-9) + 1
+
+
 def case_key_repeat(s):
     """A held "*" steps on by itself at the seat's repeat rate (25 a second
-    after 600 ms on sway); one press steps once."""
+    after 600 ms on sway); one press steps once.
+
+    A screenshot shows the picture at some moment between asking for it and
+    getting it, and on a busy machine that can be a long while: each one is
+    checked against the most steps the program can have made by the time it
+    came back, counted from before the press was sent, so a slow screenshot
+    only loosens what it can tell, never the rule."""
     s.start()
     wt.right_after_a_tick(s)
     s.move(75, 100)  # a fast pace, so that each repeat's step shows at once
     wt.changes(s, 2, 3)
     s.key("KP_Multiply")
     at = wt.settled_slot(s)
+    s.key("KP_Multiply")  # pressed and let go: one step and no more
+    at = wt.phase_plus(at, 1)
+    wt.wait_for_slot(s, at)
     wt.stable_slot(s, 1.0)
+    pressed = time.monotonic()
     s.drive("keydown 55")  # the keypad's "*", held
-    got = wt.changes(s, 4, 3)
+    steps, last, seen = 0, at, []
+    deadline = pressed + 10
+    while steps < 5:  # the press and four repeats
+        check(time.monotonic() < deadline, "held * from %d: only %s in 10 s" % (at, seen))
+        now = s.slot()
+        back = time.monotonic() - pressed
+        if now is None or now == last:
+            continue
+        check(now // 18 == at // 18, "the lift changed: %d, then %d" % (last, now))
+        steps += (now - last) % 18
+        last = now
+        seen.append((round(back, 3), now))
+        check(steps <= 1 + repeats_by(back),
+              "held * from %d: %d steps %.3f s after the press: %s" % (at, steps, back, seen))
     s.drive("keyup 55")
-    print("held * from %d: %s" % (at, got))
-    # A screenshot takes a while: it may miss a step.
-    check(got[0] in (wt.phase_plus(at, 1), wt.phase_plus(at, 2)), "held * from %d: %s" % (at, got))
-    steps = [(b - a) % 18 for a, b in zip(got, got[1:])]
-    check(all(1 <= d <= 4 for d in steps), "repeated steps forward: %s" % got)
-    wt.settled_slot(s)
+    print("held * from %d (seconds after the press, slot): %s" % (at, seen))
+    wt.settled_slot(s)  # let go: the repeats stop
     wt.stable_slot(s, 1.0)
 
 

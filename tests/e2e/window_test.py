@@ -152,6 +152,7 @@ class Session:
             self.program = subprocess.Popen([self.args.binary, *arguments], env=self.env, stderr=subprocess.PIPE)
             self.window = wait_for(self.window_or_end, 10, "the window to appear")
             if self.window != "ended":
+                self.wait_until_shown()
                 return self
             err = self.program.stderr.read().decode()
             check(attempt == 1 and "cannot open the display" in err,
@@ -165,9 +166,28 @@ class Session:
         return self.find_window()
 
     def find_window(self):
-        out = subprocess.run(["xdotool", "search", "--name", "^Quilmorant In 3Lifts"], env=self.env,
+        # This run's window: one from an earlier start on the same server may
+        # outlive its program until the server has seen the connection close.
+        out = subprocess.run(["xdotool", "search", "--all", "--pid", str(self.program.pid),
+                              "--name", "^Quilmorant In 3Lifts"], env=self.env,
                              capture_output=True, text=True).stdout.split()
         return out[0] if out else None
+
+    def wait_until_shown(self):
+        """Waits until the window can take the focus and the input a case
+        sends: mapped, under a window manager also managed by it (framed,
+        in the normal state, given the focus, which openbox does last), and
+        a frame in it. The window exists and has its name well before."""
+        wait_for(lambda: self.client_geometry()["map state"] == "IsViewable", 10, "the window to be viewable")
+        if self.window_manager:
+            wait_for(self.managed, 10, "openbox to manage the window")
+        wait_for(lambda: self.slot() is not None, 10, "a frame in the window")
+
+    def managed(self):
+        out = self.x("xprop", "-id", self.window, "WM_STATE", "_NET_FRAME_EXTENTS")
+        active = self.x("xprop", "-root", "_NET_ACTIVE_WINDOW").split()[-1]
+        return ("window state: Normal" in out and "_NET_FRAME_EXTENTS(CARDINAL) =" in out
+                and active.startswith("0x") and int(active, 16) == int(self.window))
 
     def x(self, *command):
         return subprocess.run(list(command), env=self.env, capture_output=True, text=True, check=True).stdout
