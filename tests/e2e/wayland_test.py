@@ -134,6 +134,7 @@ class Session:
 
     def __init__(self, args, scale=1):
         self.args = args
+        self.began, self.notes, self.last_seen = time.monotonic(), [], "nothing"
         self.frames = wt.load_frames(args.records)
         self.program = None
         self.scale = scale  # the output's
@@ -151,6 +152,7 @@ class Session:
         self.window_scale = int(arguments[arguments.index("--scale") + 1]) if "--scale" in arguments else 1
         self.started_at = time.monotonic()
         self.program = subprocess.Popen([self.args.binary, *arguments], env=self.sway.env, stderr=subprocess.PIPE)
+        self.note("started the program, pid %d" % self.program.pid)
         self.view = wait_for(self.view_or_end, 10, "the window to appear with its title bar and the focus")
         if self.view == "ended":
             raise Failure("the program ended at start, status %s, stderr %r"
@@ -181,6 +183,7 @@ class Session:
         return None
 
     def drive(self, line):
+        self.note("input " + line)
         self.driver.stdin.write(line + "\n")
         self.driver.stdin.flush()
         answer = self.driver.stdout.readline().strip()
@@ -221,6 +224,8 @@ class Session:
     # The same as on X11: the frame the screenshot shows, and the program's end.
     slot = wt.Session.slot
     ended = wt.Session.ended
+    note = wt.Session.note
+    print_notes = wt.Session.print_notes
 
     def server_log(self):
         return self.sway.tail()
@@ -550,6 +555,7 @@ def main():
                 print("program stderr: %r" % err)
         if s:
             print("sway said: %s" % s.server_log())
+            s.print_notes()
         if s and getattr(s, "last_screenshot", None):
             path = os.path.join(tempfile.gettempdir(), "quilmorant-wayland-%s.ppm" % args.case)
             with open(path, "wb") as f:

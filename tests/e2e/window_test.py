@@ -72,6 +72,7 @@ class Session:
     def __init__(self, args, screen="640x480x24", window_manager=False):
         self.args = args
         self.frames = load_frames(args.records)
+        self.began, self.notes, self.last_seen = time.monotonic(), [], "nothing"
         self.program = None
         self.window = None
         self.window_manager = None
@@ -150,6 +151,7 @@ class Session:
         for attempt in (1, 2):
             self.started_at = time.monotonic()
             self.program = subprocess.Popen([self.args.binary, *arguments], env=self.env, stderr=subprocess.PIPE)
+            self.note("started the program, pid %d" % self.program.pid)
             self.window = wait_for(self.window_or_end, 10, "the window to appear")
             if self.window != "ended":
                 self.wait_until_shown()
@@ -190,9 +192,12 @@ class Session:
                 and active.startswith("0x") and int(active, 16) == int(self.window))
 
     def x(self, *command):
-        return subprocess.run(list(command), env=self.env, capture_output=True, text=True, check=True).stdout
+        run = subprocess.run(list(command), env=self.env, capture_output=True, text=True)
+        check(run.returncode == 0, "%s ended with status %d: %r" % (" ".join(command), run.returncode, run.stderr))
+        return run.stdout
 
     def xdotool(self, *words):
+        self.note("xdotool " + " ".join(str(w) for w in words))
         self.x("xdotool", *[str(w) for w in words])
 
     def focus(self):
@@ -223,7 +228,24 @@ class Session:
         return Screenshot(data, self.scale)
 
     def slot(self):
-        return self.frames.get(self.screenshot().visible_key())
+        asked = time.monotonic()
+        slot = self.frames.get(self.screenshot().visible_key())
+        seen = "slot %s" % slot
+        if seen != self.last_seen:
+            self.note("%s on the screen, its screenshot asked for at %.3f" % (seen, asked - self.began))
+            self.last_seen = seen
+        return slot
+
+    def note(self, what):
+        """Keeps the latest of what the case did and saw, and when, for the
+        report of a failure."""
+        self.notes.append("%8.3f %s" % (time.monotonic() - self.began, what))
+        del self.notes[:-60]
+
+    def print_notes(self):
+        if self.notes:
+            print("the last of what the case did and saw, seconds from the session's start:\n"
+                  + "\n".join(self.notes))
 
     def ended(self, within):
         try:
@@ -264,6 +286,7 @@ class Screenshot:
         check(bits_per_pixel in (16, 32), "expected a 32- or 16-bit screenshot, got %d bits" % bits_per_pixel)
         self.pixels = data[header_size + 12 * colours:]
         self.row_format = ("<" if byte_order == 0 else ">") + "%d%s" % (self.width, "I" if bits_per_pixel == 32 else "H")
+        self.lsb_first, self.bytes_per_pixel = byte_order == 0, bits_per_pixel // 8
         self.shifts = [(m, (m & -m).bit_length() - 1) for m in masks]
         self.colour_bits = masks[0] | masks[1] | masks[2]  # what a white pixel has set
         self.scale = scale
@@ -283,9 +306,21 @@ class Screenshot:
         return tuple(((value & m) >> s) * 255 // (m >> s) for m, s in self.shifts)
 
     def visible_key(self):
-        s, white = self.scale, self.colour_bits
-        rows = [self.row((y + 2) * s) for y in range(350)]
-        return bytes(1 if rows[y][(x + 2) * s] == white else 0 for y in range(350) for x in range(149))
+        """As visible_key of the records: 1 where a pixel has every colour
+        bit set. Read a byte of the pixels at a time, for each byte the
+        pixels' colour bits in it, so that a screenshot takes a few
+        milliseconds to tell apart also on a busy machine."""
+        s, size = self.scale, self.bytes_per_pixel
+        white = None
+        for at, bits in enumerate(self.colour_bits.to_bytes(size, "little" if self.lsb_first else "big")):
+            if bits == 0:
+                continue
+            table = bytes(1 if v & bits == bits else 0 for v in range(256))
+            picked = b"".join(self.pixels[start + at:start + size * 149 * s:size * s]
+                              for start in (((y + 2) * s) * self.bytes_per_line + 2 * s * size for y in range(350)))
+            these = int.from_bytes(picked.translate(table), "big")
+            white = these if white is None else white & these
+        return white.to_bytes(350 * 149, "big")
 
     def uneven_block(self):
         """The first pixel that differs from the top-left pixel of its
@@ -710,11 +745,14 @@ def check_drawn_at(s, scale, within=0):
 
 def ticks_per_second(s, seconds):
     """How fast the animation runs forward, counted from the phases it
-    passes through between screenshots. A gap long enough to hide a whole
-    turn of the cam is left out of the count."""
+    passes through between screenshots over `seconds` of close ones. A gap
+    long enough to hide a whole turn of the cam is left out of the count:
+    on a busy machine it takes longer to gather them."""
     last, last_at = wait_for(lambda: s.slot(), 5, "a frame"), time.monotonic()
-    ticks, counted, end = 0, 0.0, time.monotonic() + seconds
-    while time.monotonic() < end:
+    ticks, counted, deadline = 0, 0.0, time.monotonic() + 10 * seconds
+    while counted < seconds:
+        check(time.monotonic() < deadline, "too few close screenshots: %.2f s of %.2f s counted in %.0f s"
+              % (counted, seconds, 10 * seconds))
         now, at = s.slot(), time.monotonic()
         if now is None:
             continue
@@ -723,7 +761,6 @@ def ticks_per_second(s, seconds):
             ticks += (now - last) % 18
             counted += at - last_at
         last, last_at = now, at
-    check(counted > seconds / 2, "too few close screenshots: %.2f s of %.2f s counted" % (counted, seconds))
     return ticks / counted
 
 
@@ -948,6 +985,7 @@ def main():
                 print("program stderr: %r" % err)
         if s:
             print("Xvfb said: %s" % s.server_log())
+            s.print_notes()
         return 1
     finally:
         if s:
