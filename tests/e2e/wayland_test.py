@@ -314,12 +314,10 @@ def case_mouse_drive(s):
         s.move(x, y)
         at = wt.phase_plus(at, delta)
         wt.wait_for_slot(s, at)
+    sent = time.monotonic()
     s.click()  # mouse-drive off: forward running comes back, at 80 ms a frame
-    got = wt.changes(s, 4, 5)
-    # 80 ms a frame: on a loaded machine a screenshot may miss one or two.
-    check(got[0] in [wt.phase_plus(at, d) for d in (2, 3, 4)], "resumed forward run from %d: %s" % (at, got))
-    steps = [(b - a) % 18 for a, b in zip(got, got[1:])]
-    check(all(1 <= d <= 3 for d in steps), "forward running after the click: %s" % got)
+    print("forward running after the click from %d (seconds, slot): %s"
+          % (at, wt.run_forward(s, at, sent, wt.resumed_run_phases, 5)))
 
 
 def case_double_click_then_esc(s):
@@ -359,13 +357,7 @@ def repeats_by(elapsed):
 
 def case_key_repeat(s):
     """A held "*" steps on by itself at the seat's repeat rate (25 a second
-    after 600 ms on sway); one press steps once.
-
-    A screenshot shows the picture at some moment between asking for it and
-    getting it, and on a busy machine that can be a long while: each one is
-    checked against the most steps the program can have made by the time it
-    came back, counted from before the press was sent, so a slow screenshot
-    only loosens what it can tell, never the rule."""
+    after 600 ms on sway), no sooner and no faster; one press steps once."""
     s.start()
     wt.right_after_a_tick(s)
     s.move(75, 100)  # a fast pace, so that each repeat's step shows at once
@@ -378,20 +370,8 @@ def case_key_repeat(s):
     wt.stable_slot(s, 1.0)
     pressed = time.monotonic()
     s.drive("keydown 55")  # the keypad's "*", held
-    steps, last, seen = 0, at, []
-    deadline = pressed + 10
-    while steps < 5:  # the press and four repeats
-        check(time.monotonic() < deadline, "held * from %d: only %s in 10 s" % (at, seen))
-        now = s.slot()
-        back = time.monotonic() - pressed
-        if now is None or now == last:
-            continue
-        check(now // 18 == at // 18, "the lift changed: %d, then %d" % (last, now))
-        steps += (now - last) % 18
-        last = now
-        seen.append((round(back, 3), now))
-        check(steps <= 1 + repeats_by(back),
-              "held * from %d: %d steps %.3f s after the press: %s" % (at, steps, back, seen))
+    # The press and four repeats.
+    seen = wt.run_forward(s, at, pressed, lambda seconds: 1 + repeats_by(seconds), 5)
     s.drive("keyup 55")
     print("held * from %d (seconds after the press, slot): %s" % (at, seen))
     wt.settled_slot(s)  # let go: the repeats stop

@@ -394,6 +394,29 @@ def changes(s, count, seconds):
     return seen[1:]
 
 
+def run_forward(s, at, sent, most, phases, seconds=10):
+    """Watches the animation run forward from slot `at` after input that
+    went out at `sent` (a monotonic time) until it has gone `phases` phases
+    on; returns what it saw, (seconds after `sent`, slot). A screenshot shows
+    the picture of some moment before it comes back, so each is checked
+    against most(seconds from `sent` until it came back), the most phases
+    the program can have gone on by then: a slow screenshot loosens what it
+    can tell, never the rule."""
+    gone, last, seen = 0, at, []
+    while gone < phases:
+        check(time.monotonic() - sent < seconds, "from %d: only %s in %d s" % (at, seen, seconds))
+        now = s.slot()
+        back = time.monotonic() - sent
+        if now is None or now == last:
+            continue
+        check(now // 18 == at // 18, "the lift changed: %d, then %d" % (last, now))
+        gone += (now - last) % 18
+        last = now
+        seen.append((round(back, 3), now))
+        check(gone <= most(back), "from %d, %d phases on %.3f s after the input: %s" % (at, gone, back, seen))
+    return seen
+
+
 def phase_plus(slot, delta):
     return slot // 18 * 18 + (slot % 18 + delta) % 18
 
@@ -462,23 +485,38 @@ def check_border(shot, within=0):
 
 
 def case_start_up_pace(s):
+    """From start-up the animation runs forward through lift 0 at one frame a
+    second. A change of the picture is only known to lie between two
+    screenshots, so each gap between changes is a span: every span must
+    allow 0.8 to 1.4 s, and three must be narrow enough to tell (0.3 s), for
+    which a busy machine may need more frames."""
     s.start()
-    seen = [wait_for(lambda: s.slot(), 5, "the first ticks")]
-    times = [time.monotonic()]
     cpu_start = process_cpu(s.program.pid)
-    while len(seen) < 5:
-        check(time.monotonic() - times[0] < 12, "saw only %s" % seen)
+    first, first_back = wait_for(lambda: s.slot(), 5, "the first ticks"), time.monotonic()
+    # A tick comes no sooner than a pause after the one before, and the
+    # first one right after loading.
+    check(first <= 1 + int(first_back - s.started_at),
+          "slot %d on the screen %.2f s after the start" % (first, first_back - s.started_at))
+    seen, gaps, last, after = [], [], first, first_back
+    while sum(1 for low, high in gaps if high - low <= 0.3) < 3:
+        check(len(seen) < 12, "too slow screenshots to time the frames: gaps %s" % gaps)
+        check(time.monotonic() - first_back < 20, "saw only %s" % ([first] + seen))
+        asked = time.monotonic()
         now = s.slot()
-        if now is not None and now != seen[-1]:
+        if now is None:
+            continue
+        if now != last:
+            check(now == phase_plus(last, 1), "start-up order: %s" % ([first] + seen + [now]))
             seen.append(now)
-            times.append(time.monotonic())
+            came = (after, time.monotonic())
+            if len(seen) > 1:
+                gaps.append((came[0] - changed[1], came[1] - changed[0]))
+            changed = came
+        last, after = now, asked
     cpu = process_cpu(s.program.pid) - cpu_start
-    check(seen == list(range(seen[0], seen[0] + 5)), "start-up order: %s" % seen)
-    check(seen[0] in (0, 1, 2), "the first frames: %s" % seen)
-    gaps = [b - a for a, b in zip(times[1:], times[2:])]
     print("slots %s, gaps between frames %s s, processor %.3f s over %.1f s"
-          % (seen, ["%.3f" % g for g in gaps], cpu, times[-1] - times[0]))
-    check(all(0.8 < g < 1.4 for g in gaps), "about one frame a second: %s" % gaps)
+          % ([first] + seen, ["%.3f..%.3f" % g for g in gaps], cpu, time.monotonic() - first_back))
+    check(all(high > 0.8 and low < 1.4 for low, high in gaps), "about one frame a second: %s" % gaps)
 
 
 def process_cpu(pid):
@@ -554,12 +592,18 @@ def case_mouse_drive(s):
         s.move(x, y)
         at = phase_plus(at, delta)
         wait_for_slot(s, at)
+    sent = time.monotonic()
     s.xdotool("click", 1)  # mouse-drive off: forward running comes back, at 80 ms a frame
-    got = changes(s, 4, 5)
-    # 80 ms a frame: a screenshot on a loaded machine may miss one.
-    check(got[0] in (phase_plus(at, 2), phase_plus(at, 3)), "resumed forward run from %d: %s" % (at, got))
-    steps = [(b - a) % 18 for a, b in zip(got, got[1:])]
-    check(all(1 <= d <= 3 for d in steps), "forward running after the click: %s" % got)
+    print("forward running after the click from %d (seconds, slot): %s"
+          % (at, run_forward(s, at, sent, resumed_run_phases, 5)))
+
+
+def resumed_run_phases(seconds):
+    """The most phases a run that comes back with the second click can have
+    gone `seconds` after it: one a tick at 80 ms a tick, the first tick right
+    away and two phases, should the "+" still have been waiting at the first
+    click."""
+    return 2 + int(seconds / 0.08)
 
 
 def case_pointer_outside_area(s):
@@ -685,20 +729,40 @@ def case_counter_file(s):
             f.write(b"\xff" * 32)
         s.env["QUILMORANT_COUNTERS"] = path
         s.start()
-        wait_for(lambda: read_counters(path)[0] >= 1, 3, "the first tick")
+        ticks, presents = read_counters(path)
+        # A tick comes no sooner than a pause after the one before, and the
+        # first one right after loading.
+        took = time.monotonic() - s.started_at
+        check(0 <= ticks <= 1 + int(took), "%d ticks counted %.2f s after the start" % (ticks, took))
+        # A tick, timed as closely as the file can be read: the ones after it
+        # fall due a second apart, each read must find the count they give.
+        before = time.monotonic()
+        while True:
+            check(time.monotonic() - before < 3, "no tick for 3 s at one a second")
+            asked = time.monotonic()
+            counted, _ = read_counters(path)
+            if counted != ticks:
+                break
+            before = asked
+        tick = (before, time.monotonic())
         # Between two ticks, well after the last one's present at the next
         # refresh.
         time.sleep(0.3)
-        ticks, presents = read_counters(path)
-        check(ticks <= 3, "%d ticks counted at start" % ticks)
-        time.sleep(2)
-        later, later_presents = read_counters(path)
+        reads = []
+        for pause in (0, 2):
+            time.sleep(pause)
+            asked = time.monotonic()
+            reads.append((read_counters(path), asked, time.monotonic()))
+        (ticks, presents), (later, later_presents) = reads[0][0], reads[1][0]
         print("one tick a second: %d ticks, %d presents, 2 s later %d and %d" % (ticks, presents, later, later_presents))
-        check(later - ticks == 2, "%d ticks in 2 s at one a second" % (later - ticks))
+        for (got, _), asked, back in reads:
+            fewest, most = int((asked - tick[1]) // 1.0), int((back - tick[0]) // 1.0)
+            check(fewest <= got - counted <= most, "%d ticks %.3f..%.3f s after a tick at one a second"
+                  % (got - counted, asked - tick[1], back - tick[0]))
         check(presents == ticks and later_presents == later, "each tick at one a second presents once")
 
         s.move(2, 2)  # the picture's top-left corner: full speed
-        time.sleep(0.5)
+        wait_for(lambda: read_counters(path)[0] > later + 1000, 5, "full speed")
         ticks, presents = read_counters(path)
         start = time.monotonic()
         time.sleep(1)
@@ -872,8 +936,12 @@ def case_wm_window(s):
     check(extents[2] > 0, "no title bar: _NET_FRAME_EXTENTS %s" % (extents,))
     check_drawn_at(s, 1)
     s.xdotool("windowsize", s.window, 400, 500)
-    time.sleep(0.5)  # time for the manager to act on the request, if it were to
-    geometry = s.client_geometry()
+    # openbox takes the requests in turn: once it has moved the window, it
+    # has done what it would with the resize before it.
+    x = s.client_geometry()["x"]
+    s.xdotool("windowmove", s.window, x + 20, 40)
+    geometry = wait_for(lambda: (lambda g: g if g["x"] != x else None)(s.client_geometry()), 5,
+                        "openbox to move the window")
     check((geometry["width"], geometry["height"]) == (WIDTH, HEIGHT),
           "resized to %dx%d" % (geometry["width"], geometry["height"]))
     check(s.program.poll() is None, "the program ended")
