@@ -423,9 +423,20 @@ def phase_plus(slot, delta):
 
 def right_after_a_tick(s):
     """Waits for the screen to change and returns the new slot: a key pressed
-    now lands in the pump of the pause that has just begun."""
+    now lands in the pump of the pause that has just begun. When the tick
+    came is kept in s.tick_seen: after the first and before the second."""
+    after = time.monotonic()
     first = wait_for(lambda: s.slot(), 5, "a frame")
-    return wait_for(lambda: (lambda now: now if now not in (None, first) else None)(s.slot()), 5, "a tick")
+    deadline = time.monotonic() + 5
+    while True:
+        asked = time.monotonic()
+        now = s.slot()
+        if now not in (None, first):
+            s.tick_seen = (after, time.monotonic())
+            return now
+        if now == first:
+            after = asked
+        check(time.monotonic() < deadline, "timed out after 5.0 s waiting for a tick (last seen %s)" % now)
 
 
 def still_at(s):
@@ -433,7 +444,17 @@ def still_at(s):
     s.focus()
     at = right_after_a_tick(s)
     s.key("asterisk")
-    wait_for_slot(s, phase_plus(at, 1))
+    stepped = phase_plus(at, 1)
+    # A pause at the start-up pace lasts a second; when the key went out
+    # so long after the tick that the next one may have come before it
+    # (the program may run a tick up to a quarter of a second late), that
+    # tick went forward too.
+    if time.monotonic() - s.tick_seen[0] > 0.5:
+        print("the * went out %.2f s after the tick" % (time.monotonic() - s.tick_seen[0]))
+        wait_for_slot(s, stepped)
+        stepped = settled_slot(s, quiet=1.2)
+        check(stepped in (phase_plus(at, 1), phase_plus(at, 2)), "* from running at %d stopped at %d" % (at, stepped))
+    wait_for_slot(s, stepped)
     return stable_slot(s, 2.3)
 
 
