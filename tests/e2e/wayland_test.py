@@ -148,11 +148,19 @@ class Session:
         # in the middle, and sway hides it only after it has moved once.
         self.drive("move 0 0 %d %d" % (LAYOUT[0] // scale, LAYOUT[1] // scale))
 
-    def start(self, *arguments):
+    def start(self, *arguments, protocol_log=False):
+        """Starts the program and waits for its window. With `protocol_log`
+        the program logs the Wayland messages it sends and gets on stderr,
+        which the session keeps in self.protocol as they come."""
         self.window_scale = int(arguments[arguments.index("--scale") + 1]) if "--scale" in arguments else 1
         self.started_at = time.monotonic()
-        self.program = subprocess.Popen([self.args.binary, *arguments], env=self.sway.env, stderr=subprocess.PIPE)
+        env = dict(self.sway.env, WAYLAND_DEBUG="client") if protocol_log else self.sway.env
+        self.program = subprocess.Popen([self.args.binary, *arguments], env=env, stderr=subprocess.PIPE)
         self.note("started the program, pid %d" % self.program.pid)
+        if protocol_log:
+            self.protocol = []
+            threading.Thread(target=lambda: self.protocol.extend(iter(self.program.stderr.readline, b"")),
+                             daemon=True).start()
         self.view = wait_for(self.view_or_end, 10, "the window to appear with its title bar and the focus")
         if self.view == "ended":
             raise Failure("the program ended at start, status %s, stderr %r"
@@ -381,12 +389,17 @@ def case_key_repeat(s):
 def case_devices_come_and_go(s):
     """The seat loses its keyboard and pointer and gets new ones: the window
     takes the input it can all along."""
-    s.start()
+    s.start(protocol_log=True)
     at = wt.still_at(s)
     s.drive("unplug")
     check(s.program.poll() is None, "the program ended when the devices went")
     wt.stable_slot(s, 1.2)
+    before = len(s.protocol)
     s.drive("plug")
+    # Keys sent before the program has the new keyboard go nowhere. (The
+    # seat keeps its pointer capability throughout: sway's cursor stays.)
+    wait_for(lambda: any(b"wl_keyboard@" in line and b".enter(" in line for line in s.protocol[before:]), 10,
+             "the new keyboard to enter the window")
     s.key("asterisk")
     wt.wait_for_slot(s, wt.phase_plus(at, 1))
     s.move(75, 100)
