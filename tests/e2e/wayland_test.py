@@ -298,21 +298,36 @@ def case_lift_bounce(s):
 
 
 def case_pointer_pace(s):
+    """The pointer over the picture sets a fast pace (k about 1950: some 500
+    ticks a second) from the next pause on. A change of the picture is only
+    known to lie between two screenshots, so each gap between changes is
+    known only up to the span of the screenshots around it."""
     s.start()
     wt.right_after_a_tick(s)
-    started = time.monotonic()
-    s.move(75, 100)  # k about 1950: some 500 ticks a second
-    seen = wt.changes(s, 6, 2.5)
-    took = time.monotonic() - started
-    print("six changes in %.2f s with the pointer over the picture: %s" % (took, seen))
-    check(took < 2.0, "the pointer's pace: six frames took %.2f s" % took)
+    s.move(75, 100)
+    changes = wt.timed_changes(s, 2, 5)
+    onset = changes[1][2] - changes[0][1]
+    # The pause under way ends at its own pace; the next one, at a second
+    # (a quarter of a second less when the loop runs a tick late), would
+    # keep the second change at least 0.75 s after the first.
+    check(onset < 0.75, "the second change came up to %.2f s after the first" % onset)
+    # Five gaps in a row under 0.25 s: no pace of one tick a second, or a
+    # few, gives those. Slow screenshots can hide them: look further.
+    fast = 0
+    while fast < 5:
+        check(len(changes) < 40, "too slow screenshots to see the pace: %s"
+              % ["%.3f" % (b[2] - a[1]) for a, b in zip(changes, changes[1:])])
+        changes += wt.timed_changes(s, 1, 5, last=changes[-1])
+        fast = fast + 1 if changes[-1][2] - changes[-2][1] < 0.25 else 0
+    print("the changes with the pointer over the picture (slot, after, before in seconds): %s"
+          % [(c[0], "%.3f" % (c[1] - changes[0][1]), "%.3f" % (c[2] - changes[0][1])) for c in changes])
 
 
 def case_mouse_drive(s):
     s.start()
     wt.right_after_a_tick(s)
     s.move(75, 100)
-    wt.changes(s, 2, 3)
+    wt.changes(s, 2, 10)
     s.key("plus")
     s.click()  # mouse-drive on; still running
     s.move(75, 101)  # the first move only stops the run
@@ -369,7 +384,7 @@ def case_key_repeat(s):
     s.start()
     wt.right_after_a_tick(s)
     s.move(75, 100)  # a fast pace, so that each repeat's step shows at once
-    wt.changes(s, 2, 3)
+    wt.changes(s, 2, 10)
     s.key("KP_Multiply")
     at = wt.settled_slot(s)
     s.key("KP_Multiply")  # pressed and let go: one step and no more

@@ -417,6 +417,28 @@ def run_forward(s, at, sent, most, phases, seconds=10):
     return seen
 
 
+def timed_changes(s, count, seconds, last=None):
+    """The next `count` changes of the picture, each as (slot, after, before,
+    shown): it came after `after`, when the last screenshot still without it
+    was asked for, and before `before`, when the first with it came back,
+    which had been asked for at `shown`. `last` is the change to go on from,
+    if any."""
+    seen, now = [], None
+    if last is not None:
+        now, after = last[0], last[3]
+    deadline = time.monotonic() + seconds
+    while len(seen) < count:
+        check(time.monotonic() < deadline, "saw only %s in %.0f s" % ([c[0] for c in seen], seconds))
+        asked = time.monotonic()
+        slot = s.slot()
+        if slot is None:
+            continue
+        if now is not None and slot != now:
+            seen.append((slot, after, time.monotonic(), asked))
+        now, after = slot, asked
+    return seen
+
+
 def phase_plus(slot, delta):
     return slot // 18 * 18 + (slot % 18 + delta) % 18
 
@@ -603,7 +625,7 @@ def case_mouse_drive(s):
     s.focus()
     right_after_a_tick(s)  # loading is over: what start-up sets stays set
     s.move(75, 100)  # the pace from the pointer: fast, after this pause
-    changes(s, 2, 3)
+    changes(s, 2, 10)
     s.key("plus")
     s.xdotool("click", 1)  # mouse-drive on; still running
     s.move(75, 101)  # the first move only stops the run
@@ -709,7 +731,7 @@ def case_display_lost_at_full_speed(s):
     s.start()
     right_after_a_tick(s)
     s.move(2, 2)
-    changes(s, 3, 3)
+    changes(s, 3, 10)
     display_goes(s)
 
 
@@ -853,7 +875,7 @@ def pace_at_picture_point(s, x, y):
     """The frame rate with the pointer over picture point (x, y)."""
     right_after_a_tick(s)  # loading is over: a move now sets the pace
     s.move(x * s.scale, y * s.scale)
-    changes(s, 3, 3)
+    changes(s, 3, 10)
     return ticks_per_second(s, 2.0)
 
 
