@@ -491,6 +491,13 @@ def case_choice_without_wayland(s):
     check("; X11 (DISPLAY=): DISPLAY is not set" in lines[0], "stderr %r" % run.stderr)
 
 
+def focused_named(node, name):
+    """Whether the window whose title begins with `name` has sway's focus."""
+    if node.get("focused") and (node.get("name") or "").startswith(name):
+        return True
+    return any(focused_named(child, name) for child in node.get("nodes", []) + node.get("floating_nodes", []))
+
+
 def case_weston_libdecor(s):
     """weston offers no xdg-decoration: libdecor draws the title bar. weston
     runs nested in the headless sway, whose seat (and so the input driver's
@@ -523,8 +530,15 @@ def case_weston_libdecor(s):
         check("set_title(\"%s\")" % CAPTION in log_text, "no title set")
         check("get_subsurface" in log_text, "libdecor made no title bar surfaces")
         check("wl_surface@3.attach" in log_text and "wl_surface@3.commit" in log_text, "no buffer on the window")
-        threading.Thread(target=s.program.stderr.read, daemon=True).start()  # keep the log flowing
+        # Keep the log flowing, and at hand.
+        threading.Thread(target=lambda: lines.extend(iter(s.program.stderr.readline, "")), daemon=True).start()
+        # Keys reach weston only through its window's focus on sway.
+        wait_for(lambda: focused_named(s.sway.msg("-t", "get_tree"), "Weston Compositor"), 10,
+                 "sway to give weston's window the focus")
+        heard = len(lines)
         s.key("space")  # taken: the program goes on
+        wait_for(lambda: any("wl_keyboard" in l and ".key(" in l and ", 57, 0)" in l for l in lines[heard:]), 10,
+                 "the program to get the space's release")
         time.sleep(0.3)
         check(s.program.poll() is None, "a space ended the program")
         start = time.monotonic()
