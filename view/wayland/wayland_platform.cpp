@@ -2,11 +2,7 @@
 
 #include <fcntl.h>
 #include <libdecor.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/mman.h>
-#include <sys/prctl.h>
-#include <time.h>
 #include <unistd.h>
 #include <wayland-client.h>
 
@@ -19,18 +15,16 @@
 #include <vector>
 
 #include "view/drawing_area.h"
-#include "view/process_signals.h"
+#include "view/platform_unavailable.h"
+#include "view/posix_process.h"
 #include "view/wayland/wayland_input.h"
+#include "view/window_identity.h"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
 namespace da = drawing_area;
 
 namespace {
-
-constexpr const char* caption = "Quilmorant In 3Lifts SpaceBar+-/*mouse,. ESC";
-constexpr const char* app_id = "quilmorant";  // the desktop entry's name
-constexpr Micros sixty_hertz = 16'667;
 
 // The connection failed: a protocol error names the object and its code;
 // anything else is the compositor gone.
@@ -44,12 +38,10 @@ constexpr Micros sixty_hertz = 16'667;
         std::snprintf(text, sizeof text, "quilmorant: the compositor reported protocol error %u on %s@%u\n", code,
                       interface != nullptr ? interface->name : "an object", id);
         write_stderr(text);
-    } else {
-        write_stderr("quilmorant: lost the connection to the display\n");
+        _exit(1);
     }
-    _exit(1);
+    lost_the_display();
 }
-
 
 // Rows [first, end) of the client area, at `scale`, where two frames differ.
 da::Rows rows_between(const Picture& a, const Picture& b, int scale) {
@@ -75,6 +67,7 @@ struct Output {
 // One wl_shm buffer with a mapping of its own, so that buffers of an old
 // scale go one by one as the compositor releases them.
 struct Buffer {
+    WaylandPlatform::State* platform = nullptr;
     wl_buffer* buffer = nullptr;
     std::uint32_t* pixels = nullptr;
     std::size_t bytes = 0;
@@ -129,12 +122,11 @@ struct WaylandPlatform::State {
     wl_callback* frame_callback = nullptr;
 
     WaylandInput input;
-    std::vector<WindowEvent> pending;  // arrived, not yet handed to the pump
-    std::vector<WindowEvent> handed;   // what the last pump was given
-    int signals = -1;
-    Micros refresh = sixty_hertz;
+    EventQueue& queue;  // the program's, where input goes as it arrives
+    PosixWait wait;
+    Micros refresh = window_identity::sixty_hertz;
 
-    explicit State(int scale) : window_scale(scale), input(scale) {}
+    State(int scale, EventQueue& queue) : window_scale(scale), input(scale), queue(queue), wait(queue) {}
     ~State();
 
     int width() const { return da::client_width * window_scale; }
@@ -149,7 +141,6 @@ struct WaylandPlatform::State {
     void draw();
     void wait_for_input(Micros wake);
     void dispatch_queued();
-    void read_signals();
 };
 
 // ---- listeners -----------------------------------------------------------------
@@ -174,7 +165,7 @@ const xdg_surface_listener shell_surface_listener{on_surface_configure};
 // The size is ours, min = max; no state the compositor sets changes a pixel.
 void on_toplevel_configure(void*, xdg_toplevel*, std::int32_t, std::int32_t, wl_array*) {}
 void on_toplevel_close(void* data, xdg_toplevel*) {
-    static_cast<State*>(data)->pending.push_back({WindowEvent::Kind::close_request});
+    static_cast<State*>(data)->queue.post({WindowEvent::Kind::close_request});
 }
 // Bound at version 1: configure_bounds and wm_capabilities never come.
 const xdg_toplevel_listener toplevel_listener = [] {
@@ -193,7 +184,7 @@ void on_decor_configure(libdecor_frame* frame, libdecor_configuration* configura
     s.configured = true;
 }
 void on_decor_close(libdecor_frame*, void* data) {
-    static_cast<State*>(data)->pending.push_back({WindowEvent::Kind::close_request});
+    static_cast<State*>(data)->queue.post({WindowEvent::Kind::close_request});
 }
 void on_decor_commit(libdecor_frame*, void* data) { wl_surface_commit(static_cast<State*>(data)->surface); }
 void on_decor_dismiss_popup(libdecor_frame*, const char*, void*) {}
@@ -259,6 +250,10 @@ const wl_callback_listener frame_listener{on_frame_done};
 void on_buffer_release(void* data, wl_buffer*) {
     auto* buffer = static_cast<Buffer*>(data);
     buffer->busy = false;
+    // A picture that found every buffer in the compositor's hands goes out
+    // now, unless a frame callback will send it.
+    State& s = *buffer->platform;
+    if (s.frame_callback == nullptr && s.wanted != nullptr && (s.wanted != s.displayed || !s.surface_current)) s.draw();
 }
 const wl_buffer_listener buffer_listener{on_buffer_release};
 
@@ -284,7 +279,7 @@ void on_key_leave(void* data, wl_keyboard*, std::uint32_t, wl_surface*) {
 }
 void on_key(void* data, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t key, std::uint32_t state) {
     auto& s = *static_cast<Seat*>(data)->platform;
-    s.input.key(key, state == WL_KEYBOARD_KEY_STATE_PRESSED, monotonic_now(), s.pending);
+    s.input.key(key, state == WL_KEYBOARD_KEY_STATE_PRESSED, monotonic_now(), s.queue);
 }
 void on_modifiers(void* data, wl_keyboard*, std::uint32_t, std::uint32_t depressed, std::uint32_t latched,
                   std::uint32_t locked, std::uint32_t group) {
@@ -293,8 +288,8 @@ void on_modifiers(void* data, wl_keyboard*, std::uint32_t, std::uint32_t depress
 void on_repeat_info(void* data, wl_keyboard*, std::int32_t rate, std::int32_t delay) {
     static_cast<Seat*>(data)->platform->input.repeat_info(rate, delay);
 }
-const wl_keyboard_listener keyboard_listener{on_keymap, on_key_enter, on_key_leave, on_key, on_modifiers,
-                                            on_repeat_info};
+const wl_keyboard_listener keyboard_listener{on_keymap, on_key_enter, on_key_leave,
+                                             on_key,    on_modifiers, on_repeat_info};
 
 // ---- pointer ----
 
@@ -302,7 +297,7 @@ void on_pointer_enter(void* data, wl_pointer*, std::uint32_t, wl_surface* surfac
     auto& seat = *static_cast<Seat*>(data);
     seat.pointer_on_window = surface == seat.platform->surface;
     if (seat.pointer_on_window)
-        seat.platform->input.pointer_enter(wl_fixed_to_double(x), wl_fixed_to_double(y), seat.platform->pending);
+        seat.platform->input.pointer_enter(wl_fixed_to_double(x), wl_fixed_to_double(y), seat.platform->queue);
 }
 void on_pointer_leave(void* data, wl_pointer*, std::uint32_t, wl_surface*) {
     auto& seat = *static_cast<Seat*>(data);
@@ -312,13 +307,13 @@ void on_pointer_leave(void* data, wl_pointer*, std::uint32_t, wl_surface*) {
 void on_motion(void* data, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
     auto& seat = *static_cast<Seat*>(data);
     if (seat.pointer_on_window)
-        seat.platform->input.pointer_motion(wl_fixed_to_double(x), wl_fixed_to_double(y), seat.platform->pending);
+        seat.platform->input.pointer_motion(wl_fixed_to_double(x), wl_fixed_to_double(y), seat.platform->queue);
 }
 void on_button(void* data, wl_pointer*, std::uint32_t, std::uint32_t time, std::uint32_t button, std::uint32_t state) {
     auto& seat = *static_cast<Seat*>(data);
     if (seat.pointer_on_window)
         seat.platform->input.pointer_button(button, state == WL_POINTER_BUTTON_STATE_PRESSED, time,
-                                            seat.platform->pending);
+                                            seat.platform->queue);
 }
 // The wheel steps nothing; a seat of version 5 sends these all the same.
 void on_axis(void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {}
@@ -326,9 +321,8 @@ void on_pointer_frame(void*, wl_pointer*) {}
 void on_axis_source(void*, wl_pointer*, std::uint32_t) {}
 void on_axis_stop(void*, wl_pointer*, std::uint32_t, std::uint32_t) {}
 void on_axis_discrete(void*, wl_pointer*, std::uint32_t, std::int32_t) {}
-const wl_pointer_listener pointer_listener{on_pointer_enter, on_pointer_leave, on_motion,    on_button,
-                                          on_axis,          on_pointer_frame, on_axis_source, on_axis_stop,
-                                          on_axis_discrete, nullptr};
+const wl_pointer_listener pointer_listener{on_pointer_enter, on_pointer_leave, on_motion,    on_button,        on_axis,
+                                           on_pointer_frame, on_axis_source,   on_axis_stop, on_axis_discrete, nullptr};
 
 // ---- seat ----
 
@@ -461,28 +455,28 @@ WaylandPlatform::State::~State() {
     if (compositor != nullptr) wl_compositor_destroy(compositor);
     if (registry != nullptr) wl_registry_destroy(registry);
     wl_display_disconnect(display);
-    if (signals >= 0) close(signals);
 }
 
 void WaylandPlatform::State::connect() {
     const char* name = std::getenv("WAYLAND_DISPLAY");
-    if (name == nullptr || *name == '\0') throw WaylandUnavailable("WAYLAND_DISPLAY is not set");
+    if (name == nullptr || *name == '\0') throw PlatformUnavailable("WAYLAND_DISPLAY is not set");
     errno = 0;
     display = wl_display_connect(nullptr);
     if (display == nullptr)
-        throw WaylandUnavailable(std::string("wl_display_connect(\"") + name + "\") failed" +
-                                 (errno != 0 ? std::string(": ") + std::strerror(errno) : ""));
+        throw PlatformUnavailable(std::string("wl_display_connect(\"") + name + "\") failed" +
+                                  (errno != 0 ? std::string(": ") + std::strerror(errno) : ""));
     registry = wl_display_get_registry(display);
     wl_registry_add_listener(registry, &registry_listener, this);
     // The globals, then what the outputs and seats say of themselves.
     for (int i = 0; i < 2; ++i)
-        if (wl_display_roundtrip(display) < 0) throw WaylandUnavailable("wl_display_roundtrip failed: the compositor hung up");
+        if (wl_display_roundtrip(display) < 0)
+            throw PlatformUnavailable("wl_display_roundtrip failed: the compositor hung up");
     std::string missing;
     if (compositor == nullptr || wl_proxy_get_version(reinterpret_cast<wl_proxy*>(compositor)) < 4)
         missing += " wl_compositor 4";
     if (shm == nullptr) missing += " wl_shm";
     if (wm_base == nullptr) missing += " xdg_wm_base";
-    if (!missing.empty()) throw WaylandUnavailable("the compositor lacks" + missing);
+    if (!missing.empty()) throw PlatformUnavailable("the compositor lacks" + missing);
 }
 
 void WaylandPlatform::State::create_window() {
@@ -494,8 +488,8 @@ void WaylandPlatform::State::create_window() {
         xdg_surface_add_listener(shell_surface, &shell_surface_listener, this);
         toplevel = xdg_surface_get_toplevel(shell_surface);
         xdg_toplevel_add_listener(toplevel, &toplevel_listener, this);
-        xdg_toplevel_set_title(toplevel, caption);
-        xdg_toplevel_set_app_id(toplevel, app_id);
+        xdg_toplevel_set_title(toplevel, window_identity::caption);
+        xdg_toplevel_set_app_id(toplevel, window_identity::app_id);
         // min = max: a tiling compositor floats the window at its size.
         xdg_toplevel_set_min_size(toplevel, width(), height());
         xdg_toplevel_set_max_size(toplevel, width(), height());
@@ -508,8 +502,8 @@ void WaylandPlatform::State::create_window() {
         if (decor == nullptr) throw FatalError("libdecor_new failed");
         frame = libdecor_decorate(decor, surface, &decor_frame_listener, this);
         if (frame == nullptr) throw FatalError("libdecor_decorate failed");
-        libdecor_frame_set_title(frame, caption);
-        libdecor_frame_set_app_id(frame, app_id);
+        libdecor_frame_set_title(frame, window_identity::caption);
+        libdecor_frame_set_app_id(frame, window_identity::app_id);
         libdecor_frame_set_min_content_size(frame, width(), height());
         libdecor_frame_set_max_content_size(frame, width(), height());
         libdecor_frame_unset_capabilities(
@@ -534,13 +528,13 @@ void WaylandPlatform::State::take_output_changes() {
         scale_now = std::max(scale_now, output->scale);
         fastest = std::max(fastest, output->refresh_mhz);
     }
-    refresh = fastest > 0 ? static_cast<Micros>(1'000'000'000LL / fastest) : sixty_hertz;
+    refresh = fastest > 0 ? static_cast<Micros>(1'000'000'000LL / fastest) : window_identity::sixty_hertz;
     if (scale_now == output_scale) return;
     output_scale = scale_now;
     surface_current = false;
     // Buffers of the old scale go now, or when the compositor releases them.
     std::erase_if(buffers, [](const auto& b) { return !b->busy; });
-    if (configured && frame_callback == nullptr) draw();
+    if (configured && frame_callback == nullptr && wanted != nullptr) draw();
 }
 
 Buffer* WaylandPlatform::State::free_buffer() {
@@ -551,6 +545,7 @@ Buffer* WaylandPlatform::State::free_buffer() {
 
     const int w = width() * output_scale, h = height() * output_scale;
     auto b = std::make_unique<Buffer>();
+    b->platform = this;
     b->scale = scale();
     b->bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
     const int fd = memfd_create("quilmorant-buffer", MFD_CLOEXEC);
@@ -594,8 +589,7 @@ void WaylandPlatform::State::draw() {
     wl_surface_set_buffer_scale(surface, output_scale);
     da::Rows damage{0, height() * output_scale};
     if (surface_current && displayed != nullptr && wanted != nullptr) damage = rows_between(*displayed, *wanted, s);
-    if (damage.end > damage.first)
-        wl_surface_damage_buffer(surface, 0, damage.first, pitch, damage.end - damage.first);
+    if (damage.end > damage.first) wl_surface_damage_buffer(surface, 0, damage.first, pitch, damage.end - damage.first);
     frame_callback = wl_surface_frame(surface);
     wl_callback_add_listener(frame_callback, &frame_listener, this);
     wl_surface_commit(surface);
@@ -616,40 +610,34 @@ void WaylandPlatform::State::wait_for_input(Micros wake) {
         wl_display_cancel_read(display);
         connection_failed(display);
     }
-    const Micros left = std::max<Micros>(0, wake - monotonic_now());
-    pollfd fds[2] = {{wl_display_get_fd(display), POLLIN, 0}, {signals, POLLIN, 0}};
-    const timespec timeout{static_cast<time_t>(left / 1'000'000), static_cast<long>(left % 1'000'000) * 1000};
-    if (ppoll(fds, 2, &timeout, nullptr) < 0 && errno != EINTR) {
+    bool readable = false;
+    try {
+        readable = wait.wait(wl_display_get_fd(display), wake);
+    } catch (...) {
         wl_display_cancel_read(display);
-        throw call_failed("ppoll on the display connection");
+        throw;
     }
-    if (fds[0].revents != 0) {
+    if (readable) {
         if (wl_display_read_events(display) < 0) connection_failed(display);
     } else {
         wl_display_cancel_read(display);
     }
-    if (fds[1].revents != 0) read_signals();
     dispatch_queued();
 }
 
-void WaylandPlatform::State::read_signals() { read_close_signals(signals, pending); }
-
 // ---- the platform ------------------------------------------------------------------
 
-WaylandPlatform::WaylandPlatform(int scale) : s_(std::make_unique<State>(scale > 0 ? scale : 1)) {
+WaylandPlatform::WaylandPlatform(int scale, EventQueue& queue)
+    : s_(std::make_unique<State>(scale > 0 ? scale : 1, queue)) {
     State& s = *s_;
+    prepare_process();
     s.connect();
-    prctl(PR_SET_TIMERSLACK, 1UL);  // pauses end within microseconds of their deadline
-    // A write to a compositor that has gone must reach connection_failed,
-    // not end the process silently.
-    signal(SIGPIPE, SIG_IGN);
-    s.signals = open_close_signals();
     // A seat without a keymap of its own still types through the usual one.
     s.input.set_keymap_from_names(nullptr);
     s.create_window();
+    // The first buffer comes with the first present, so that the window
+    // appears with frame 0 in it.
     s.wait_for_configure();
-    s.draw();
-    if (wl_display_flush(s.display) < 0 && errno != EAGAIN) connection_failed(s.display);
 }
 
 WaylandPlatform::~WaylandPlatform() = default;
@@ -668,25 +656,21 @@ void WaylandPlatform::present(const Picture& picture) {
     if (wl_display_flush(s.display) < 0 && errno != EAGAIN) connection_failed(s.display);
 }
 
-bool WaylandPlatform::sleep_until(Micros deadline) {
+void WaylandPlatform::wait_for_input(Micros deadline) {
     State& s = *s_;
     for (;;) {
         s.dispatch_queued();
         const Micros at = now();
-        s.input.repeat_due(at, s.pending);
-        if (!s.pending.empty()) return true;
-        if (at >= deadline) return false;
+        s.input.repeat_due(at, s.queue);
+        if (!s.queue.empty() || at >= deadline) return;
         s.wait_for_input(std::min(deadline, s.input.repeat_deadline()));
     }
 }
 
-std::span<const WindowEvent> WaylandPlatform::take_events() {
+void WaylandPlatform::read_input() {
     State& s = *s_;
     s.wait_for_input(0);
-    s.input.repeat_due(now(), s.pending);
-    s.handed.clear();
-    s.handed.swap(s.pending);
-    return s.handed;
+    s.input.repeat_due(now(), s.queue);
 }
 
 void WaylandPlatform::clear_window() {
