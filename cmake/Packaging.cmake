@@ -42,6 +42,11 @@ configure_file(desktop/debian/copyright ${CMAKE_CURRENT_BINARY_DIR}/packaged/cop
 configure_file(desktop/quilmorant.metainfo.xml
                ${CMAKE_CURRENT_BINARY_DIR}/packaged/${QUILMORANT_APP_ID}.metainfo.xml @ONLY)
 
+# What the install takes from the build, for a build that makes only that
+# (tools/build-deb.sh, with CMAKE_SKIP_INSTALL_ALL_DEPENDENCY).
+add_custom_target(package_contents)
+add_dependencies(package_contents quilmorant compressed_docs)
+
 install(TARGETS quilmorant RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # A stripped install (CPack's) also drops what dh_strip drops: the compiler's
 # ident and the .note section.
@@ -86,4 +91,11 @@ endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# The same bytes from every build of one commit: every file bears the same
+# time (cmake/PackageTime.cmake), and the folders the install makes are
+# 0755 whatever the builder's umask.
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_SOURCE_DIR}/cmake/PackageTime.cmake)
+set(CPACK_QUILMORANT_SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 include(CPack)
