@@ -39,7 +39,11 @@ def copy_source(destination):
     """A clone of SOURCE as it stands in its folder, uncommitted changes
     and new files included; build folders and ignored files left out."""
     if not git_work_tree(SOURCE):
-        shutil.copytree(SOURCE, destination, symlinks=True, ignore=shutil.ignore_patterns("build*"))
+        def build_folders(folder, names):
+            return [n for n in names if folder == SOURCE and n.startswith("build")
+                    and os.path.isdir(os.path.join(folder, n))]
+
+        shutil.copytree(SOURCE, destination, symlinks=True, ignore=build_folders)
         return
     run(["git", "clone", "--quiet", "--no-hardlinks", SOURCE, destination])
     listed = run(["git", "-C", SOURCE, "ls-files", "-z", "--cached", "--others", "--exclude-standard"])

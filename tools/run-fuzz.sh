@@ -23,7 +23,7 @@ cmake --build build-fuzz --target record_fuzzer xsettings_fuzzer -j"$(nproc)" >/
 # finds a problem.
 fuzz() {
     local name=$1 time=$2 max_len=$3 status=0 log=build-fuzz/$1/fuzz.log
-    echo "== Fuzzing the ${name} reader for ${time} s"
+    echo "== Fuzzing with ${name}_fuzzer for ${time} s"
     "build-fuzz/${name}_fuzzer" -max_total_time="$time" -print_final_stats=1 -max_len="$max_len" \
         -artifact_prefix="build-fuzz/${name}/" "build-fuzz/${name}/corpus" "build-fuzz/${name}/seeds" \
         > "$log" 2>&1 || status=$?

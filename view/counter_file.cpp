@@ -73,8 +73,8 @@ int open_existing(const std::string& path) {
     if (S_ISDIR(seen.st_mode)) throw refused(path, "a directory");
     if (!S_ISREG(seen.st_mode)) throw refused(path, "not a regular file");
     if (seen.st_size != static_cast<off_t>(counter_file::size))
-        throw refused(path, "a file of " + std::to_string(seen.st_size) + " bytes, not a counter file's " +
-                                std::to_string(counter_file::size));
+        throw refused(path, "a file of " + std::to_string(seen.st_size) + " bytes (a counter file has " +
+                                std::to_string(counter_file::size) + ")");
 
     Descriptor fd(open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
     if (fd.get() < 0) throw failed_on("open", path);
