@@ -14,7 +14,7 @@
 
 #include "core/fatal_error.h"
 #include "core/main_loop.h"
-#include "view/process_signals.h"
+#include "view/posix_process.h"
 
 static_assert(sizeof(LoopCounters) == counter_file::size - counter_file::header_size);
 static_assert(offsetof(LoopCounters, ticks) == counter_file::ticks_at - counter_file::header_size);
