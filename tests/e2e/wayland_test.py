@@ -299,28 +299,38 @@ def case_lift_bounce(s):
 
 def case_pointer_pace(s):
     """The pointer over the picture sets a fast pace (k about 1950: some 500
-    ticks a second) from the next pause on. A change of the picture is only
-    known to lie between two screenshots, so each gap between changes is
-    known only up to the span of the screenshots around it."""
+    ticks a second) from the next pause on. Each tick goes one phase on, so
+    the phases between two screenshots are the fewest ticks between them,
+    however long the screenshots take."""
     s.start()
-    wt.right_after_a_tick(s)
+    at = wt.right_after_a_tick(s)
+    tick = s.tick_seen[0]  # the tick came after this
     s.move(75, 100)
-    changes = wt.timed_changes(s, 2, 5)
-    onset = changes[1][2] - changes[0][1]
-    # The pause under way ends at its own pace; the next one, at a second
-    # (a quarter of a second less when the loop runs a tick late), would
-    # keep the second change at least 0.75 s after the first.
-    check(onset < 0.75, "the second change came up to %.2f s after the first" % onset)
-    # Five gaps in a row under 0.25 s: no pace of one tick a second, or a
-    # few, gives those. Slow screenshots can hide them: look further.
-    fast = 0
-    while fast < 5:
-        check(len(changes) < 40, "too slow screenshots to see the pace: %s"
-              % ["%.3f" % (b[2] - a[1]) for a, b in zip(changes, changes[1:])])
-        changes += wt.timed_changes(s, 1, 5, last=changes[-1])
-        fast = fast + 1 if changes[-1][2] - changes[-2][1] < 0.25 else 0
-    print("the changes with the pointer over the picture (slot, after, before in seconds): %s"
-          % [(c[0], "%.3f" % (c[1] - changes[0][1]), "%.3f" % (c[2] - changes[0][1])) for c in changes])
+    shots = []  # (asked, back, phases on from `at`)
+    gone, last, started = 0, at, time.monotonic()
+    while True:
+        check(time.monotonic() - started < 10, "no fast pace in 10 s: %s" % shots)
+        asked = time.monotonic()
+        now = s.slot()
+        if now is None:
+            continue
+        check(now // 18 == at // 18, "the lift changed: %d, then %d" % (last, now))
+        gone += (now - last) % 18
+        last = now
+        shots.append((asked, time.monotonic(), gone))
+        # The pause under way ends a second after the tick; had the next
+        # one been a second too, a second phase on could not show before
+        # 1.75 s (a tick may run a quarter of a second late).
+        if shots[-1][1] - tick < 1.75:
+            continue
+        onset = [g for _, back, g in shots if back - tick < 1.75]
+        check(onset and onset[-1] >= 2, "phases on from %d by 1.75 s after the tick: %s" % (at, onset))
+        # Six phases on within a second, as a pace of a few ticks a second
+        # never gives.
+        if any(b[2] - a[2] >= 6 and b[1] - a[0] < 1.0 for a in shots for b in shots if b[0] > a[0]):
+            break
+    print("phases on from %d with the pointer over the picture (seconds after the tick, phases): %s"
+          % (at, [("%.3f" % (back - tick), g) for _, back, g in shots if g or back - tick > 0.9]))
 
 
 def case_mouse_drive(s):

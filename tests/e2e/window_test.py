@@ -530,9 +530,10 @@ def check_border(shot, within=0):
 def case_start_up_pace(s):
     """From start-up the animation runs forward through lift 0 at one frame a
     second. A change of the picture is only known to lie between two
-    screenshots, so each gap between changes is a span: every span must
-    allow 0.8 to 1.4 s, and three must be narrow enough to tell (0.3 s), for
-    which a busy machine may need more frames."""
+    screenshots, so each gap between changes is a span, and every span must
+    allow 0.8 to 1.4 s; so must the span of the mean gap, which narrows with
+    every change seen, until it is known to 0.2 s: slow screenshots only make
+    the case watch longer."""
     s.start()
     cpu_start = process_cpu(s.program.pid)
     first, first_back = wait_for(lambda: s.slot(), 5, "the first ticks"), time.monotonic()
@@ -540,10 +541,10 @@ def case_start_up_pace(s):
     # first one right after loading.
     check(first <= 1 + int(first_back - s.started_at),
           "slot %d on the screen %.2f s after the start" % (first, first_back - s.started_at))
-    seen, gaps, last, after = [], [], first, first_back
-    while sum(1 for low, high in gaps if high - low <= 0.3) < 3:
-        check(len(seen) < 12, "too slow screenshots to time the frames: gaps %s" % gaps)
-        check(time.monotonic() - first_back < 20, "saw only %s" % ([first] + seen))
+    seen, spans, last, after, mean = [], [], first, first_back, (0.0, float("inf"))
+    while len(spans) < 4 or mean[1] - mean[0] > 0.2:  # three gaps at least
+        check(len(seen) < 16, "too slow screenshots to time the frames: changes within %s" % spans)
+        check(time.monotonic() - first_back < 30, "saw only %s" % ([first] + seen))
         asked = time.monotonic()
         now = s.slot()
         if now is None:
@@ -551,15 +552,17 @@ def case_start_up_pace(s):
         if now != last:
             check(now == phase_plus(last, 1), "start-up order: %s" % ([first] + seen + [now]))
             seen.append(now)
-            came = (after, time.monotonic())
-            if len(seen) > 1:
-                gaps.append((came[0] - changed[1], came[1] - changed[0]))
-            changed = came
+            spans.append((after, time.monotonic()))
+            if len(spans) > 1:
+                gaps = len(spans) - 1
+                mean = ((spans[-1][0] - spans[0][1]) / gaps, (spans[-1][1] - spans[0][0]) / gaps)
         last, after = now, asked
     cpu = process_cpu(s.program.pid) - cpu_start
-    print("slots %s, gaps between frames %s s, processor %.3f s over %.1f s"
-          % ([first] + seen, ["%.3f..%.3f" % g for g in gaps], cpu, time.monotonic() - first_back))
-    check(all(high > 0.8 and low < 1.4 for low, high in gaps), "about one frame a second: %s" % gaps)
+    gaps = [(b[0] - a[1], b[1] - a[0]) for a, b in zip(spans, spans[1:])]
+    print("slots %s, gaps between frames %s s, the mean %.3f..%.3f s, processor %.3f s over %.1f s"
+          % ([first] + seen, ["%.3f..%.3f" % g for g in gaps], mean[0], mean[1], cpu, time.monotonic() - first_back))
+    check(all(high > 0.8 and low < 1.4 for low, high in gaps + [mean]), "about one frame a second: %s, the mean %s"
+          % (gaps, mean))
 
 
 def process_cpu(pid):
