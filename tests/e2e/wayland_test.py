@@ -426,11 +426,13 @@ def case_devices_come_and_go(s):
     wait_for(lambda: any(b"wl_keyboard@" in line and b".enter(" in line for line in s.protocol[before:]), 10,
              "the new keyboard to enter the window")
     s.key("asterisk")
-    wt.wait_for_slot(s, wt.phase_plus(at, 1))
+    at = wt.phase_plus(at, 1)
+    wt.wait_for_slot(s, at)
     s.move(75, 100)
     s.click()  # mouse-drive on, through the new pointer
-    s.move(75, 101)
-    at = wt.settled_slot(s)
+    s.move(75, 101)  # still: a move in the mode steps forward at the next tick
+    at = wt.phase_plus(at, 1)
+    wt.wait_for_slot(s, at)
     s.move(75, 103)
     wt.wait_for_slot(s, wt.phase_plus(at, 1))
 
@@ -458,11 +460,13 @@ def case_scale_2(s):
     check_crisp(s.screenshot(), 2)
     at = wt.still_at(s)
     s.key("space")
-    wt.wait_for_slot(s, 18 + at % 18)
+    at = 18 + at % 18
+    wt.wait_for_slot(s, at)
     s.move(75, 100)
     s.click()  # mouse-drive: the units are the same at this scale
-    s.move(75, 101)
-    at = wt.settled_slot(s)
+    s.move(75, 101)  # still: a move in the mode steps forward at the next tick
+    at = wt.phase_plus(at, 1)
+    wt.wait_for_slot(s, at)
     s.move(75, 103)
     wt.wait_for_slot(s, wt.phase_plus(at, 1))
 
@@ -480,7 +484,9 @@ def case_scale_option(s):
     s.move(150, 200)
     s.click()  # mouse-drive on
     s.move(150, 202)
-    at = wt.settled_slot(s)
+    # The run stops at the next tick, which the start-up pace may keep a
+    # second away.
+    at = wt.settled_slot(s, quiet=1.2)
     for y, delta in [(206, 1), (210, 1), (204, -1)]:
         s.move(150, y)
         at = wt.phase_plus(at, delta)

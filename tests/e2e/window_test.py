@@ -119,9 +119,10 @@ class Session:
 
     def start_window_manager(self):
         """openbox with its stock configuration (Alt+F4 closes), whatever
-        the user's own may be. Its check window on the root
-        comes early in its start-up, and a window mapped right after it may
-        never be managed; the work area is among the last things it sets."""
+        the user's own may be, once it runs its event loop: a window mapped
+        before that may never be managed (it stays unmapped), also after the
+        check window on the root and the work area, which come late in its
+        start-up; seen about one start in fifty, with xlogo too."""
         self.window_manager = subprocess.Popen(["openbox", "--sm-disable", "--config-file", "/etc/xdg/openbox/rc.xml"], env=self.env,
                                                stdout=subprocess.DEVNULL, stderr=self.wm_log)
 
@@ -131,6 +132,11 @@ class Session:
                                  capture_output=True, text=True).stdout
             return "=" in out
         wait_for(managing, 10, "openbox to manage the screen")
+        # A request only the loop answers: to the second desktop and back.
+        for desktop in (1, 0):
+            self.xdotool("set_desktop", desktop)
+            wait_for(lambda: self.x("xprop", "-root", "_NET_CURRENT_DESKTOP").split("=")[-1].strip() == str(desktop),
+                     10, "openbox to show desktop %d" % desktop)
 
     def merge_resources(self, text):
         """What a desktop session does at log-in: resources into the root
@@ -180,10 +186,27 @@ class Session:
         sends: mapped, under a window manager also managed by it (framed,
         in the normal state, given the focus, which openbox does last), and
         a frame in it. The window exists and has its name well before."""
-        wait_for(lambda: self.client_geometry()["map state"] == "IsViewable", 10, "the window to be viewable")
-        if self.window_manager:
-            wait_for(self.managed, 10, "openbox to manage the window")
+        try:
+            wait_for(lambda: self.client_geometry()["map state"] == "IsViewable", 10, "the window to be viewable")
+            if self.window_manager:
+                wait_for(self.managed, 10, "openbox to manage the window")
+        except Failure as failure:
+            raise Failure("%s; %s" % (failure, self.window_state()))
         wait_for(lambda: self.slot() is not None, 10, "a frame in the window")
+
+    def window_state(self):
+        """What the server and the window manager say of the window, for a failure's report."""
+        said = ["the program %s" % ("runs" if self.program.poll() is None else "ended, status %d"
+                                    % self.program.returncode)]
+        if self.window_manager:
+            said.append("openbox %s" % ("runs" if self.window_manager.poll() is None else "ended, status %d"
+                                        % self.window_manager.returncode))
+        for command in (["xwininfo", "-id", self.window], ["xprop", "-id", self.window],
+                        ["xprop", "-root", "_NET_ACTIVE_WINDOW", "_NET_CLIENT_LIST", "_NET_SUPPORTING_WM_CHECK"],
+                        ["xwininfo", "-root", "-tree"]):
+            run = subprocess.run(command, env=self.env, capture_output=True, text=True)
+            said.append("%s: %r" % (" ".join(command), (run.stdout + run.stderr)[-1500:]))
+        return "; ".join(said)
 
     def managed(self):
         out = self.x("xprop", "-id", self.window, "WM_STATE", "_NET_FRAME_EXTENTS")
