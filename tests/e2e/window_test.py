@@ -380,7 +380,15 @@ def wait_for(condition, seconds, what):
 
 
 def wait_for_slot(s, slot, seconds=5):
-    wait_for(lambda: s.slot() == slot, seconds, "slot %d (last seen %s)" % (slot, s.slot()))
+    seen = [None]
+
+    def shown():
+        seen.append(s.slot())
+        return seen[-1] == slot
+    try:
+        wait_for(shown, seconds, "slot %d" % slot)
+    except Failure as failure:
+        raise Failure("%s (last seen %s)" % (failure, seen[-1]))
 
 
 def stable_slot(s, seconds):
