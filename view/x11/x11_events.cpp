@@ -19,6 +19,8 @@ X11Events::Effect X11Events::translate(const XEvent& ev, std::vector<WindowEvent
     PointerTracker::Button button{};
     switch (ev.type) {
         case MotionNotify: pointer_.motion(ev.xmotion.x, ev.xmotion.y, out); return Effect::none;
+        // Coming over the window, also by its mapping under the pointer.
+        case EnterNotify: pointer_.motion(ev.xcrossing.x, ev.xcrossing.y, out); return Effect::none;
         case ButtonPress:
             if (area_button(ev.xbutton.button, button))
                 pointer_.press(button, ev.xbutton.x, ev.xbutton.y, static_cast<std::uint32_t>(ev.xbutton.time), out);
@@ -27,6 +29,7 @@ X11Events::Effect X11Events::translate(const XEvent& ev, std::vector<WindowEvent
             if (area_button(ev.xbutton.button, button)) pointer_.release(button, ev.xbutton.x, ev.xbutton.y, out);
             return Effect::none;
         case LeaveNotify:
+            pointer_.seen_at(ev.xcrossing.x, ev.xcrossing.y);
             // Another client grabbed the pointer: the release of what was held
             // will never reach this window.
             if (ev.xcrossing.mode == NotifyGrab) pointer_.forget_buttons();
