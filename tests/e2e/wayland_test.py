@@ -176,6 +176,16 @@ class Session:
                 return found
         return None
 
+    @property
+    def env(self):
+        return self.sway.env
+
+    def stop(self):
+        if self.program and self.program.poll() is None:
+            self.program.kill()
+            self.program.wait()
+        wait_for(lambda: self.find_view(self.sway.msg("-t", "get_tree")) is None, 5, "the window to go")
+
     def drive(self, line):
         self.driver.stdin.write(line + "\n")
         self.driver.stdin.flush()
@@ -311,6 +321,34 @@ def case_mouse_drive(s):
     check(got[0] in [wt.phase_plus(at, d) for d in (2, 3, 4)], "resumed forward run from %d: %s" % (at, got))
     steps = [(b - a) % 18 for a, b in zip(got, got[1:])]
     check(all(1 <= d <= 3 for d in steps), "forward running after the click: %s" % got)
+
+
+def case_opens_under_pointer(s):
+    """The window appears under the pointer: its coming over the pointer is a
+    move there, and the animation runs at the pointer's pace at once. The
+    window opens on a workspace not shown and is shown once the main loop
+    runs: a move while the frames load is overwritten by start-up's own pace,
+    and sway may well enter the window within that time."""
+    s.start()
+    origin = s.origin
+    s.stop()
+    s.move(75, 100)  # sway places the next window where it placed this one
+    s.sway.msg("assign [app_id=quilmorant] workspace 2")
+    with tempfile.TemporaryDirectory() as scratch:
+        wt.main_loop_runs(s, scratch)
+    check(s.origin == origin, "sway placed the window at %s, not %s" % (s.origin, origin))
+    s.sway.msg("workspace 2")
+    wt.fast_at_once(s, "shown under the pointer")
+
+
+def case_pointer_enters(s):
+    """The pointer comes over the window from outside: a move where it
+    enters. In mouse-drive mode, coming in from below is one step back."""
+    s.start()
+    wt.right_after_a_tick(s)  # loading is over: a move now sets the pace
+    s.move(75, 100)
+    wt.fast_at_once(s, "came in from outside")
+    wt.enter_from_below_steps_back(s)
 
 
 def case_double_click_then_esc(s):
