@@ -22,7 +22,7 @@ public:
     // The pointer reported where the window last saw it is no move: an X
     // server sends the crossing and then the motion that made it, and a
     // compositor enters the window again when its hidden cursor shows.
-    void motion(double x, double y, std::vector<WindowEvent>& out);
+    void motion(double x, double y, EventQueue& out);
 
     // The pointer seen at (x, y) in passing: it left the window there.
     void seen_at(double x, double y) {
@@ -34,11 +34,11 @@ public:
     // A press, at the server's time in milliseconds. The second left press
     // over the area within 500 ms and 4 pixels (at scale 1) of the first is a
     // DblClick.
-    void press(Button button, double x, double y, std::uint32_t time_ms, std::vector<WindowEvent>& out);
+    void press(Button button, double x, double y, std::uint32_t time_ms, EventQueue& out);
 
     // A release: a left press and release both over the area make a Click,
     // unless the press was a DblClick's.
-    void release(Button button, double x, double y, std::vector<WindowEvent>& out);
+    void release(Button button, double x, double y, EventQueue& out);
 
     // Whether a button pressed over the area is still held, so that the
     // platform keeps the pointer's moves coming from outside the window.
