@@ -481,10 +481,41 @@ def case_choice_without_wayland(s):
     check("; X11 (DISPLAY=): DISPLAY is not set" in lines[0], "stderr %r" % run.stderr)
 
 
-def case_weston_libdecor(s):
-    """weston offers no xdg-decoration: libdecor draws the title bar. weston
-    runs nested in the headless sway, whose seat (and so the input driver's
-    keyboard) reaches it, with its own runtime directory and socket."""
+BAR_NAVY = (0, 0, 128)
+
+
+def find_client_area(shot):
+    """The top-left corner of the program's client area in a screenshot of
+    the whole output: its border's top row, 152 pixels of grey then white,
+    above the darker inner line; or None."""
+    row = b"\x80\x80\x80" * 152 + b"\xff\xff\xff"
+    at = shot.pixels.find(row)
+    while at >= 0:
+        x, y = at % (3 * shot.width) // 3, at // (3 * shot.width)
+        if at % 3 == 0 and x + 152 < shot.width and shot.raw(x + 1, y + 1) == (64, 64, 64):
+            return x, y
+        at = shot.pixels.find(row, at + 1)
+    return None
+
+
+def title_bar_above(shot, x, y):
+    """The title bar the program drew above its client area at (x, y): its
+    height and the columns, from the bar's left edge, where the caption
+    shows."""
+    colour = shot.raw(x, y - 1)
+    height = 0
+    while height < y and shot.raw(x, y - 1 - height) == colour:
+        height += 1
+    text = [cx for cx in range(WIDTH) if any(shot.raw(x + cx, y - 1 - row) != colour for row in range(height))]
+    return height, text
+
+
+def case_weston_title_bar(s):
+    """weston offers no xdg-decoration: the program draws the title bar, the
+    caption on a plain bar with no buttons, and a press on it moves the
+    window. weston runs nested in the headless sway, whose seat (and so the
+    input driver's keyboard and pointer) reaches it, with its own runtime
+    directory and socket."""
     runtime = os.path.join(s.sway.dir, "weston-run")
     os.mkdir(runtime, 0o700)
     os.chown(runtime, NOBODY, NOBODY)
@@ -503,17 +534,49 @@ def case_weston_libdecor(s):
         program_env.update(XDG_RUNTIME_DIR=runtime, WAYLAND_DISPLAY="weston-e2e", WAYLAND_DEBUG="client")
         s.program = subprocess.Popen([s.args.binary], env=program_env, stderr=subprocess.PIPE, text=True)
         lines = []
-        # The protocol log: the window mapped with libdecor's title bar, its
-        # first frame presented, and the keyboard's focus on it.
+        # The protocol log: the window mapped with its title bar, its first
+        # frame presented, and the keyboard's focus on it.
         wait_for(lambda: s.program.poll() is not None or (lines.append(s.program.stderr.readline()) or
                  any("wl_keyboard" in l and ".enter(" in l for l in lines)), 10, "the keyboard's focus")
         check(s.program.poll() is None, "the program ended: %s" % "".join(lines[-20:]))
         log_text = "".join(lines)
         check("zxdg_decoration_manager_v1" not in log_text, "weston offered xdg-decoration after all")
         check("set_title(\"%s\")" % CAPTION in log_text, "no title set")
-        check("get_subsurface" in log_text, "libdecor made no title bar surfaces")
-        check("wl_surface@3.attach" in log_text and "wl_surface@3.commit" in log_text, "no buffer on the window")
+        check("get_subsurface" in log_text, "no title bar surface")
         threading.Thread(target=s.program.stderr.read, daemon=True).start()  # keep the log flowing
+
+        # The bar, from pixels: the caption from its left margin across most
+        # of it ("Qu" alone would be some 16 pixels), in one run of glyphs
+        # (no button beside it), nothing at its right end.
+        def bar_and_area():
+            """A screenshot of the output and the client area's corner in it,
+            once the bar above shows the window has the focus."""
+            s.last_screenshot = subprocess.run(["grim", "-t", "ppm", "-"], env=s.sway.env, capture_output=True,
+                                               timeout=10).stdout
+            shot = Screenshot(s.last_screenshot, 1)
+            at = find_client_area(shot)
+            return (shot, at) if at and shot.raw(at[0], at[1] - 1) == BAR_NAVY else None
+        shot, (x, y) = wait_for(bar_and_area, 5, "the window in weston with the focus")
+        height, text = title_bar_above(shot, x, y)
+        print("title bar %d pixels high, caption in columns %d to %d of %d" % (height, text[0], text[-1], WIDTH))
+        check(height >= 12, "a bar %d pixels high" % height)
+        check(2 <= text[0] <= 6, "the caption starts at column %d" % text[0])
+        check(text[-1] - text[0] >= 100, "the caption spans only columns %d to %d" % (text[0], text[-1]))
+        check(text[-1] <= WIDTH - 3, "something is drawn at the bar's right end: column %d" % text[-1])
+        gap = max(b - a for a, b in zip(text, text[1:]))
+        check(gap <= 10, "a gap of %d columns in the caption: something stands apart from it" % gap)
+
+        # A press on the bar and a drag move the window with the pointer.
+        s.drive("move %d %d %d %d" % (x + 76, y - height // 2, LAYOUT[0], LAYOUT[1]))
+        s.drive("down %d" % BTN_LEFT)
+        for step in range(1, 5):
+            s.drive("move %d %d %d %d" % (x + 76 + 10 * step, y - height // 2 + 8 * step, LAYOUT[0], LAYOUT[1]))
+        s.drive("up %d" % BTN_LEFT)
+        moved = wait_for(lambda: (lambda got: got if got and got[1] != (x, y) else None)(bar_and_area()), 5,
+                         "the window to move")[1]
+        check(moved == (x + 40, y + 32), "dragged by (40, 32) from %s, the window went to %s" % ((x, y), moved))
+        check(s.program.poll() is None, "the drag ended the program")
+
         s.key("space")  # taken: the program goes on
         time.sleep(0.3)
         check(s.program.poll() is None, "a space ended the program")
