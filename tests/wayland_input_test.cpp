@@ -12,9 +12,9 @@
 namespace {
 
 // Linux's evdev codes.
-constexpr std::uint32_t key_esc = 1, key_equal = 13, key_a = 30, key_semicolon = 39, key_leftshift = 42, key_comma = 51,
-                        key_dot = 52, key_kpasterisk = 55, key_space = 57, key_kpminus = 74, key_kpplus = 78,
-                        key_kpslash = 98, key_enter = 28;
+constexpr std::uint32_t key_esc = 1, key_equal = 13, key_a = 30, key_semicolon = 39, key_leftshift = 42,
+                        key_comma = 51, key_dot = 52, key_kpasterisk = 55, key_space = 57, key_kpminus = 74,
+                        key_kpplus = 78, key_kpslash = 98, key_enter = 28;
 constexpr std::uint32_t btn_left = 0x110, btn_right = 0x111, btn_side = 0x113;
 constexpr std::uint32_t shift_mask = 1;  // Shift is the keymaps' first modifier
 
@@ -58,9 +58,9 @@ TEST(WaylandKeys, TypeCharacterCodesThroughTheSeatsKeymap) {
         {"us", key_a, 0, {'a'}},
         {"us", key_a, shift_mask, {'A'}},
         {"us", key_enter, 0, {13}},
-        {"us", key_leftshift, 0, {}},      // a modifier types nothing
-        {"de", key_semicolon, 0, {0xF6}},  // ö: Latin-1
-        {"ru", key_a, 0, {}},              // ф: beyond Latin-1, nothing
+        {"us", key_leftshift, 0, {}},       // a modifier types nothing
+        {"de", key_semicolon, 0, {0xF6}},   // ö: Latin-1
+        {"ru", key_a, 0, {}},               // ф: beyond Latin-1, nothing
     };
     for (const auto& c : cases) {
         WaylandInput input(1);
@@ -94,14 +94,12 @@ TEST(WaylandKeys, AKeymapSentAsTextWithItsFinalNulCompiles) {
     WaylandInput names(1);
     ASSERT_TRUE(names.set_keymap_from_names("us"));
     // The compositor sends text like this one; its size counts the NUL.
-    const std::string text = std::string(
-                                 "xkb_keymap {\n"
-                                 "xkb_keycodes { include \"evdev+aliases(qwerty)\" };\n"
-                                 "xkb_types { include \"complete\" };\n"
-                                 "xkb_compat { include \"complete\" };\n"
-                                 "xkb_symbols { include \"pc+us+inet(evdev)\" };\n"
-                                 "};\n") +
-                             '\0';
+    const std::string text = std::string("xkb_keymap {\n"
+                                         "xkb_keycodes { include \"evdev+aliases(qwerty)\" };\n"
+                                         "xkb_types { include \"complete\" };\n"
+                                         "xkb_compat { include \"complete\" };\n"
+                                         "xkb_symbols { include \"pc+us+inet(evdev)\" };\n"
+                                         "};\n") + '\0';
     WaylandInput input(1);
     ASSERT_TRUE(input.set_keymap(text));
     EXPECT_EQ(typed(input, key_kpslash), std::vector<std::int16_t>{'/'});
@@ -162,8 +160,7 @@ TEST_F(WaylandRepeat, WhatEndsARepeat) {
         {"keyboard gone", [](WaylandInput& i) { i.keyboard_gone(); }},
         {"rate 0", [](WaylandInput& i) { i.repeat_info(0, 600); }},
         {"new keymap", [](WaylandInput& i) { ASSERT_TRUE(i.set_keymap_from_names("de")); }},
-        {"a key that does not repeat",
-         [](WaylandInput& i) {
+        {"a key that does not repeat", [](WaylandInput& i) {
              EventQueue ignored;
              i.key(key_leftshift, true, 100, ignored);
          }},
@@ -197,7 +194,7 @@ TEST(WaylandPointer, MovesInTheAreasUnitsAtTheWindowsScale) {
     for (const int scale : {1, 2, 3}) {
         WaylandInput input(scale);
         EventQueue out;
-        input.pointer_enter(2.0 * scale, 2.0 * scale, out);           // the inner area's corner
+        input.pointer_enter(2.0 * scale, 2.0 * scale, out);          // the inner area's corner
         input.pointer_motion(151.0 * scale, 352.0 * scale - 1, out);  // past the right edge: the border
         input.pointer_motion(76.5 * scale, 384.0 * scale, out);       // below the window
         input.pointer_motion(76.5 * scale, 100.0 * scale, out);
