@@ -15,7 +15,7 @@ namespace {
 using Button = PointerTracker::Button;
 
 struct Step {
-    enum class Kind { move, press, release, left_at } kind;
+    enum class Kind { move, press, release } kind;
     double x, y;
     std::uint32_t ms = 0;
     Button button = Button::left;
@@ -23,7 +23,6 @@ struct Step {
 Step mv(double x, double y) { return {Step::Kind::move, x, y}; }
 Step down(double x, double y, std::uint32_t ms, Button b = Button::left) { return {Step::Kind::press, x, y, ms, b}; }
 Step up(double x, double y, Button b = Button::left) { return {Step::Kind::release, x, y, 0, b}; }
-Step out_at(double x, double y) { return {Step::Kind::left_at, x, y}; }
 
 // What a sequence becomes, compactly: "move click dblclick".
 std::string events_of(const std::vector<Step>& steps, int scale = 1) {
@@ -33,7 +32,6 @@ std::string events_of(const std::vector<Step>& steps, int scale = 1) {
         if (s.kind == Step::Kind::move) tracker.motion(s.x, s.y, out);
         if (s.kind == Step::Kind::press) tracker.press(s.button, s.x, s.y, s.ms, out);
         if (s.kind == Step::Kind::release) tracker.release(s.button, s.x, s.y, out);
-        if (s.kind == Step::Kind::left_at) tracker.seen_at(s.x, s.y);
     }
     std::string words;
     for (const WindowEvent& e : out) {
@@ -64,9 +62,6 @@ TEST(PointerTracker, Sequences) {
         {"nor where it was pressed or released",
          {down(50, 60, 0, Button::right), mv(50, 60), up(70, 80, Button::right), mv(70, 80)},
          ""},
-        {"out of the window and back to the point it left from is a move",
-         {mv(3, 60), out_at(-2, 60), mv(3, 60)},
-         "move move"},
         {"a click is a left press and release over the area", {down(50, 50, 0), up(60, 70)}, "click"},
         {"released on the border", {down(50, 50, 0), up(152, 70)}, ""},
         {"pressed on the border", {down(0, 50, 0), up(50, 50)}, ""},

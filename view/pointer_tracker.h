@@ -24,13 +24,6 @@ public:
     // compositor enters the window again when its hidden cursor shows.
     void motion(double x, double y, EventQueue& out);
 
-    // The pointer seen at (x, y) in passing: it left the window there.
-    void seen_at(double x, double y) {
-        seen_ = true;
-        seen_x_ = x;
-        seen_y_ = y;
-    }
-
     // A press, at the server's time in milliseconds. The second left press
     // over the area within 500 ms and 4 pixels (at scale 1) of the first is a
     // DblClick.
@@ -52,6 +45,11 @@ public:
     }
 
 private:
+    void seen_at(double x, double y) {
+        seen_ = true;
+        seen_x_ = x;
+        seen_y_ = y;
+    }
     static std::uint8_t bit(Button b) { return static_cast<std::uint8_t>(1U << static_cast<unsigned>(b)); }
 
     int scale_;

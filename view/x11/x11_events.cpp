@@ -29,7 +29,6 @@ X11Events::Effect X11Events::translate(const XEvent& ev, EventQueue& out) {
             if (area_button(ev.xbutton.button, button)) pointer_.release(button, ev.xbutton.x, ev.xbutton.y, out);
             return Effect::none;
         case LeaveNotify:
-            pointer_.seen_at(ev.xcrossing.x, ev.xcrossing.y);
             // Another client grabbed the pointer: the release of what was held
             // will never reach this window.
             if (ev.xcrossing.mode == NotifyGrab) pointer_.forget_buttons();
