@@ -576,8 +576,13 @@ def main_loop_runs(s, scratch):
         s.start()
     finally:
         del s.env["QUILMORANT_COUNTERS"]
-    wait_for(lambda: os.path.exists(path) and os.path.getsize(path) == 16 and read_counters(path)[0] >= 1, 5,
-             "the main loop's first tick")
+
+    def ticked():
+        try:
+            return read_counters(path)[0] >= 1
+        except (OSError, Failure):  # not made yet, or made and not yet sized
+            return False
+    wait_for(ticked, 5, "the main loop's first tick")
 
 
 @server(window_manager=True)
