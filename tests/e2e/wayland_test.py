@@ -489,15 +489,17 @@ BAR_NAVY = (0, 0, 128)
 
 def find_client_area(shot):
     """The top-left corner of the program's client area in a screenshot of
-    the whole output: its border's top row, 152 pixels of grey then white,
-    above the darker inner line; or None."""
-    row = b"\x80\x80\x80" * 152 + b"\xff\xff\xff"
-    at = shot.pixels.find(row)
+    the whole output, or None: the left end of its border's top row, grey,
+    over the darker inner line. (Its right end may lie under weston's
+    cursor.)"""
+    grey, dark = b"\x80\x80\x80", b"\x40\x40\x40"
+    at = shot.pixels.find(grey * 40)
     while at >= 0:
         x, y = at % (3 * shot.width) // 3, at // (3 * shot.width)
-        if at % 3 == 0 and x + 152 < shot.width and shot.raw(x + 1, y + 1) == (64, 64, 64):
+        below = 3 * ((y + 1) * shot.width + x)
+        if at % 3 == 0 and shot.pixels[below:below + 3 * 40] == grey + dark * 39:
             return x, y
-        at = shot.pixels.find(row, at + 1)
+        at = shot.pixels.find(grey * 40, at + 1)
     return None
 
 
@@ -569,15 +571,32 @@ def case_weston_title_bar(s):
         gap = max(b - a for a, b in zip(text, text[1:]))
         check(gap <= 10, "a gap of %d columns in the caption: something stands apart from it" % gap)
 
-        # A press on the bar and a drag move the window with the pointer.
-        s.drive("move %d %d %d %d" % (x + 76, y - height // 2, LAYOUT[0], LAYOUT[1]))
+        # A press on the bar and a drag move the window with the pointer, once
+        # the program has asked weston for the move: the pointer goes on
+        # moving, a pixel to and fro, until the window follows it.
+        press = (x + 76, y - height // 2)
+        s.drive("move %d %d %d %d" % (press + LAYOUT))
         s.drive("down %d" % BTN_LEFT)
-        for step in range(1, 5):
-            s.drive("move %d %d %d %d" % (x + 76 + 10 * step, y - height // 2 + 8 * step, LAYOUT[0], LAYOUT[1]))
+        to_and_fro = [0]
+
+        def dragged():
+            to_and_fro[0] ^= 1
+            s.drive("move %d %d %d %d" % (press[0] + 40 + to_and_fro[0], press[1] + 32, LAYOUT[0], LAYOUT[1]))
+            got = bar_and_area()
+            return got and got[1] == (x + 40 + to_and_fro[0], y + 32)
+        wait_for(dragged, 5, "the window to follow the pointer that pressed its title bar")
+        s.drive("move %d %d %d %d" % (press[0] + 40, press[1] + 32, LAYOUT[0], LAYOUT[1]))
         s.drive("up %d" % BTN_LEFT)
-        moved = wait_for(lambda: (lambda got: got if got and got[1] != (x, y) else None)(bar_and_area()), 5,
-                         "the window to move")[1]
-        check(moved == (x + 40, y + 32), "dragged by (40, 32) from %s, the window went to %s" % ((x, y), moved))
+        last = [None]
+
+        def at_the_drags_end():
+            got = bar_and_area()
+            last[0] = got and got[1]
+            return last[0] == (x + 40, y + 32)
+        try:
+            wait_for(at_the_drags_end, 5, "the dragged window")
+        except Failure:
+            raise Failure("dragged by (40, 32) from %s, the window went to %s" % ((x, y), last[0]))
         check(s.program.poll() is None, "the drag ended the program")
 
         s.key("space")  # taken: the program goes on
