@@ -143,9 +143,9 @@ class Session:
         merged = self.x("xrdb", "-query")
         check(all(line in merged for line in text.strip().splitlines()), "xrdb -query: %r" % merged)
 
-    def start(self, *arguments, scale=1):
+    def start(self, *arguments, scale=1, shown=True):
         """Starts the program with `arguments` and waits for its window, which
-        the case expects at `scale`. A program that could not reach the
+        the case expects at `scale`; with `shown`, until it is shown too. A program that could not reach the
         server is started once more, saying so: the server was seen to
         answer, so that is a fault of the server's, not the program's; a
         second refusal fails the case."""
@@ -157,7 +157,8 @@ class Session:
             self.note("started the program, pid %d" % self.program.pid)
             self.window = wait_for(self.window_or_end, 10, "the window to appear")
             if self.window != "ended":
-                self.wait_until_shown()
+                if shown:
+                    self.wait_until_shown()
                 return self
             err = self.program.stderr.read().decode()
             check(attempt == 1 and "cannot open the display" in err,
@@ -718,7 +719,7 @@ def main_loop_runs(s, scratch):
     path = os.path.join(scratch, "counters")
     s.env["QUILMORANT_COUNTERS"] = path
     try:
-        s.start()
+        s.start(shown=False)  # the case may hold the window back
     finally:
         del s.env["QUILMORANT_COUNTERS"]
 
