@@ -1,0 +1,165 @@
+#include "core/tick_blend.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace {
+
+using Weighted = TickBlend::Weighted;
+
+constexpr int used_bytes = (Picture::width + 7) / 8;  // 19 of a row's 20
+
+// A frame byte's eight pixels as lanes of all ones (white) or zeros (black),
+// left-most first: a tick count ANDed with them adds to the white pixels
+// only, eight lanes at once.
+template <typename Lane>
+using Lanes = std::array<Lane, 8>;
+template <typename Lane>
+constexpr std::array<Lanes<Lane>, 256> white_lanes = [] {
+    std::array<Lanes<Lane>, 256> table{};
+    for (int byte = 0; byte < 256; ++byte)
+        for (int bit = 0; bit < 8; ++bit) table[byte][bit] = (byte >> (7 - bit)) & 1 ? static_cast<Lane>(~Lane{0}) : 0;
+    return table;
+}();
+
+// A frame byte's eight pixels as pure levels.
+using Levels = std::array<std::uint8_t, 8>;
+constexpr std::array<Levels, 256> pure_levels = [] {
+    std::array<Levels, 256> table{};
+    for (int byte = 0; byte < 256; ++byte)
+        for (int bit = 0; bit < 8; ++bit) table[byte][bit] = (byte >> (7 - bit)) & 1 ? 255 : 0;
+    return table;
+}();
+
+// 255 x white / total rounded to the nearest level, a half up, given
+// per_tick = 255.0 / total. Exact for total < 2^38: the two roundings in
+// white x per_tick err by less than 2^-43, while a share that is not a whole
+// level plus a half lies at least 1 / (2 total) > 2^-39 from one; the 2^-40
+// added lifts an exact half, computed a hair low, over its boundary.
+inline std::uint8_t level_of(std::uint32_t white, double per_tick) {
+    return static_cast<std::uint8_t>(static_cast<double>(white) * per_tick + (0.5 + 0x1p-40));
+}
+
+constexpr int stored_bytes = Picture::row_bytes * Picture::height;  // 7000
+
+// Where stored byte i of a frame lands in the grey levels, and how many of
+// its pixels are in the picture (the last byte of a row holds 6).
+struct Place {
+    int offset;
+    int pixels;
+};
+Place place_of(int i) {
+    const int y = Picture::height - 1 - i / Picture::row_bytes;
+    const int b = i % Picture::row_bytes;
+    return {y * Picture::width + 8 * b, std::min(8, Picture::width - 8 * b)};
+}
+
+void put_levels(std::uint8_t* out, Place at, const std::uint8_t* levels) {
+    if (at.pixels == 8)
+        std::memcpy(out + at.offset, levels, 8);
+    else
+        std::memcpy(out + at.offset, levels, static_cast<std::size_t>(at.pixels));
+}
+
+// The white weight of every pixel of the bytes `differing`, in lanes wide
+// enough for the sum of all the weights, then their levels.
+template <typename Lane>
+void sum_and_level(std::span<const Weighted> blended, std::span<const std::uint16_t> differing, double per_tick,
+                   std::uint8_t* out) {
+    constexpr std::size_t chunk = 256;  // bytes whose sums stay in the first-level cache
+    std::array<Lanes<Lane>, chunk> white;
+    for (std::size_t first = 0; first < differing.size(); first += chunk) {
+        const auto bytes = differing.subspan(first, std::min(chunk, differing.size() - first));
+        std::fill_n(white.begin(), bytes.size(), Lanes<Lane>{});
+        for (const Weighted& w : blended) {
+            const auto weight = static_cast<Lane>(w.weight);
+            for (std::size_t d = 0; d < bytes.size(); ++d) {
+                const Lanes<Lane>& lanes = white_lanes<Lane>[w.stored[bytes[d]]];
+                for (int bit = 0; bit < 8; ++bit) white[d][bit] += lanes[bit] & weight;
+            }
+        }
+        for (std::size_t d = 0; d < bytes.size(); ++d) {
+            Levels levels;
+            for (int bit = 0; bit < 8; ++bit) levels[bit] = level_of(white[d][bit], per_tick);
+            put_levels(out, place_of(bytes[d]), levels.data());
+        }
+    }
+}
+
+}  // namespace
+
+ScreenPicture TickBlend::take_picture(const FrameTable& frames) {
+    int slots = 0;
+    std::uint64_t total = 0;
+    for (const std::uint64_t n : ticks_) {
+        slots += n != 0;
+        total += n;
+    }
+    const bool grey = total >= fewest_blended_ticks && slots > 1;
+    if (grey) blend(frames, total);
+    const int latest = latest_;
+    ticks_.fill(0);
+    latest_ = -1;
+    if (grey) return ScreenPicture(*grey_);
+    return *frames[static_cast<std::size_t>(latest)];
+}
+
+void TickBlend::blend(const FrameTable& frames, std::uint64_t total) {
+    if (!grey_) grey_ = std::make_unique<GreyPicture>();
+
+    // Whole-number sums per pixel: counts beyond 32 bits (never seen: that is
+    // over an hour of ticks in one refresh) lose their lowest bits together,
+    // a share far below one grey level.
+    const int shift = std::max(0, static_cast<int>(std::bit_width(total)) - 32);
+    std::array<Weighted, frame_count> weighted{};
+    int count = 0;
+    std::uint64_t weight_total = 0;
+    for (int slot = 0; slot < frame_count; ++slot) {
+        const std::uint64_t weight = ticks_[static_cast<std::size_t>(slot)] >> shift;
+        if (weight == 0) continue;
+        weighted[static_cast<std::size_t>(count++)] = {frames[static_cast<std::size_t>(slot)]->stored_rows,
+                                                       static_cast<std::uint32_t>(weight)};
+        weight_total += weight;
+    }
+    const std::span<const Weighted> blended(weighted.data(), static_cast<std::size_t>(count));
+    const double per_tick = 255.0 / static_cast<double>(weight_total);
+
+    // Most of a drawing stands still from phase to phase: the bytes where
+    // every frame agrees are its pure levels, and only the others are summed
+    // pixel by pixel. At a steady pace every present blends the same frames,
+    // so what they agree on is painted once and kept.
+    const bool same_frames =
+        std::equal(blended.begin(), blended.end(), blended_frames_.begin(), blended_frames_.end(),
+                   [](const Weighted& w, const std::uint8_t* stored) { return w.stored == stored; });
+    if (!same_frames) {
+        blended_frames_.clear();
+        for (const Weighted& w : blended) blended_frames_.push_back(w.stored);
+        paint_still_parts(blended);
+    }
+    if (weight_total <= 0xFFFF)
+        sum_and_level<std::uint16_t>(blended, moving_bytes_, per_tick, grey_->levels.data());
+    else
+        sum_and_level<std::uint32_t>(blended, moving_bytes_, per_tick, grey_->levels.data());
+}
+
+void TickBlend::paint_still_parts(std::span<const Weighted> blended) {
+    alignas(16) std::array<std::uint8_t, stored_bytes> all_white;
+    alignas(16) std::array<std::uint8_t, stored_bytes> any_white;
+    std::memcpy(all_white.data(), blended[0].stored, stored_bytes);
+    any_white = all_white;
+    for (const Weighted& w : blended.subspan(1))
+        for (int i = 0; i < stored_bytes; ++i) {
+            all_white[i] &= w.stored[i];
+            any_white[i] |= w.stored[i];
+        }
+    moving_bytes_.clear();
+    std::uint8_t* out = grey_->levels.data();
+    for (int i = 0; i < stored_bytes; ++i) {
+        if (i % Picture::row_bytes == used_bytes) continue;  // a row's padding
+        if (all_white[i] != any_white[i])
+            moving_bytes_.push_back(static_cast<std::uint16_t>(i));
+        else
+            put_levels(out, place_of(i), pure_levels[all_white[i]].data());
+    }
+}
