@@ -27,7 +27,7 @@ Micros MainLoop::step(Micros now) {
     const Micros pause = pause_length(state_.k);
     std::uint64_t ran = 0;
     while (due_ <= now) {
-        assigned_ = &tick(state_, frames_);
+        blend_.count(tick_slot(state_));
         ++ran;
         due_ += pause;
     }
@@ -38,15 +38,14 @@ Micros MainLoop::step(Micros now) {
     }
 
     const Micros refresh = platform_.refresh_period();
-    if (assigned_ != nullptr && now >= next_frame_) {
-        platform_.present(*assigned_);
+    if (!blend_.empty() && now >= next_frame_) {
+        platform_.present(blend_.take_picture(frames_));
         ++counters_.presents;
-        assigned_ = nullptr;
         next_frame_ = now + refresh;
     }
 
     // A picture waiting for its refresh wants the loop then; otherwise the
     // next tick does, but not before the next refresh: ticks that fall due
     // sooner are run together when it comes.
-    return assigned_ != nullptr ? next_frame_ : std::max(due_, next_frame_);
+    return !blend_.empty() ? next_frame_ : std::max(due_, next_frame_);
 }

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -14,6 +13,7 @@
 
 #include "frames/image_holders.h"
 #include "frames/stored_records.h"
+#include "tests/plain_average.h"
 
 namespace {
 
@@ -34,40 +34,17 @@ const Frames& frames() {
 // Ticks in the order they run: so many of this slot, then so many of that.
 using Run = std::pair<int, int>;  // slot, ticks
 
-// The screen picture the ticks make, worked out pixel by pixel: the share of
-// the ticks whose frame is white there, in 255ths, rounded half up.
+// The runs' ticks, slot by slot, for the plain average.
 GreyPicture plain_average(const std::vector<Run>& runs) {
-    std::map<int, long long> ticks_of;
-    for (const auto& [slot, ticks] : runs) ticks_of[slot] += ticks;
-    GreyPicture grey;
-    for (int y = 0; y < Picture::height; ++y)
-        for (int x = 0; x < Picture::width; ++x) {
-            long long white = 0, total = 0;
-            for (const auto& [slot, ticks] : ticks_of) {
-                total += ticks;
-                if (frames().table[static_cast<std::size_t>(slot)]->is_white(x, y)) white += ticks;
-            }
-            grey.row(y)[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>((510 * white + total) / (2 * total));
-        }
-    return grey;
+    std::vector<int> slots;
+    for (const auto& [slot, ticks] : runs) slots.insert(slots.end(), static_cast<std::size_t>(ticks), slot);
+    return plain_average(frames().table, slots);
 }
 
 ScreenPicture blend_of(TickBlend& blend, const std::vector<Run>& runs) {
     for (const auto& [slot, ticks] : runs)
         for (int i = 0; i < ticks; ++i) blend.count(slot);
     return blend.take_picture(frames().table);
-}
-
-// Pixel (x, y) of the first difference, or "" when there is none.
-std::string first_difference(const GreyPicture& got, const GreyPicture& want) {
-    for (int y = 0; y < Picture::height; ++y)
-        for (int x = 0; x < Picture::width; ++x) {
-            const int g = got.row(y)[static_cast<std::size_t>(x)], w = want.row(y)[static_cast<std::size_t>(x)];
-            if (g != w)
-                return "pixel " + std::to_string(x) + "," + std::to_string(y) + ": " + std::to_string(g) +
-                       ", expected " + std::to_string(w);
-        }
-    return "";
 }
 
 struct BlendCase {

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,20 +52,6 @@ constexpr Micros sixty_hertz = 16'667;
     _exit(1);
 }
 
-// Rows [first, end) of the client area, at `scale`, where two frames differ.
-da::Rows rows_between(const Picture& a, const Picture& b, int scale) {
-    da::Rows changed{Picture::height, 0};
-    // The area runs on below the window: only its top border shows.
-    const int shown_rows = std::min({Picture::height, da::inner_height, da::client_height - da::border});
-    for (int y = 0; y < shown_rows; ++y) {
-        if (std::memcmp(a.row(y).data(), b.row(y).data(), Picture::row_bytes) == 0) continue;
-        changed.first = std::min(changed.first, y);
-        changed.end = y + 1;
-    }
-    if (changed.end == 0) return {};
-    return {(changed.first + da::border) * scale, (changed.end + da::border) * scale};
-}
-
 struct Output {
     wl_output* output = nullptr;
     std::uint32_t name = 0;
@@ -79,9 +66,9 @@ struct Buffer {
     std::uint32_t* pixels = nullptr;
     std::size_t bytes = 0;
     int scale = 1;
-    bool busy = false;               // attached; the compositor has not released it
-    const Picture* shown = nullptr;  // the frame painted in it
-    bool painted = false;            // its client area has been painted at all
+    bool busy = false;       // attached; the compositor has not released it
+    da::ShownPicture shown;  // what is painted in its drawing area
+    bool painted = false;    // its client area has been painted at all
 
     ~Buffer() {
         if (buffer != nullptr) wl_buffer_destroy(buffer);
@@ -123,9 +110,9 @@ struct WaylandPlatform::State {
     std::vector<wl_output*> entered;
     std::vector<std::unique_ptr<Buffer>> buffers;
 
-    const Picture* wanted = nullptr;     // the frame to show
-    const Picture* displayed = nullptr;  // the frame of the last commit
-    bool surface_current = false;        // the last commit shows the client area at the current scale
+    da::ShownPicture wanted;       // the picture to show: a present's grey levels outlive it here
+    da::ShownPicture displayed;    // the picture of the last commit
+    bool surface_current = false;  // the last commit shows the client area at the current scale
     wl_callback* frame_callback = nullptr;
 
     WaylandInput input;
@@ -146,6 +133,7 @@ struct WaylandPlatform::State {
     void take_output_changes();
     Buffer* free_buffer();
     void draw();
+    bool wanted_is_displayed() const;
     void wait_for_input(Micros wake);
     void dispatch_queued();
     void read_signals();
@@ -251,7 +239,7 @@ void on_frame_done(void* data, wl_callback* callback, std::uint32_t) {
     auto& s = *static_cast<State*>(data);
     wl_callback_destroy(callback);
     s.frame_callback = nullptr;
-    if (s.wanted != s.displayed || !s.surface_current) s.draw();
+    if (!s.surface_current || !s.wanted_is_displayed()) s.draw();
 }
 const wl_callback_listener frame_listener{on_frame_done};
 
@@ -573,7 +561,7 @@ Buffer* WaylandPlatform::State::free_buffer() {
     return buffers.back().get();
 }
 
-// Paints the wanted frame into a free buffer and commits it with a frame
+// Paints the wanted picture into a free buffer and commits it with a frame
 // callback; the next commit waits for that callback.
 void WaylandPlatform::State::draw() {
     Buffer* b = free_buffer();
@@ -582,24 +570,28 @@ void WaylandPlatform::State::draw() {
     const int pitch = width() * output_scale;
     const std::span<std::uint32_t> pixels(b->pixels, b->bytes / 4);
     if (!b->painted) {
-        da::paint_client_area(pixels, pitch, wanted, s);
+        da::paint_client_area(pixels, pitch, nullptr, s);
         b->painted = true;
-    } else if (wanted != nullptr && wanted != b->shown) {
-        da::paint_frame(pixels, pitch, *wanted, b->shown, s);
     }
-    b->shown = wanted;
+    const std::optional<ScreenPicture> next = wanted.picture();
+    if (next) b->shown.paint(pixels, pitch, *next, s);
 
     wl_surface_attach(surface, b->buffer, 0, 0);
     wl_surface_set_buffer_scale(surface, output_scale);
     da::Rows damage{0, height() * output_scale};
-    if (surface_current && displayed != nullptr && wanted != nullptr) damage = rows_between(*displayed, *wanted, s);
+    if (surface_current && displayed.picture() && next) damage = displayed.rows_changed_by(*next, s);
     if (damage.end > damage.first) wl_surface_damage_buffer(surface, 0, damage.first, pitch, damage.end - damage.first);
     frame_callback = wl_surface_frame(surface);
     wl_callback_add_listener(frame_callback, &frame_listener, this);
     wl_surface_commit(surface);
     b->busy = true;
-    displayed = wanted;
+    if (next) displayed.take(*next);
     surface_current = true;
+}
+
+bool WaylandPlatform::State::wanted_is_displayed() const {
+    const std::optional<ScreenPicture> next = wanted.picture();
+    return next ? displayed.shows(*next) : !displayed.picture();
 }
 
 void WaylandPlatform::State::dispatch_queued() {
@@ -657,12 +649,12 @@ Micros WaylandPlatform::now() { return monotonic_now(); }
 
 Micros WaylandPlatform::refresh_period() { return s_->refresh; }
 
-void WaylandPlatform::present(const Picture& picture) {
+void WaylandPlatform::present(const ScreenPicture& picture) {
     State& s = *s_;
-    s.wanted = &picture;
-    // One commit a refresh: with a frame callback outstanding the frame
+    s.wanted.take(picture);
+    // One commit a refresh: with a frame callback outstanding the picture
     // waits for it (on_frame_done draws the latest wanted).
-    if (s.frame_callback != nullptr || (s.displayed == &picture && s.surface_current)) return;
+    if (s.frame_callback != nullptr || (s.surface_current && s.displayed.shows(picture))) return;
     s.draw();
     if (wl_display_flush(s.display) < 0 && errno != EAGAIN) connection_failed(s.display);
 }

@@ -90,7 +90,7 @@ struct X11Platform::State {
     bool mapped = false;
     int randr_event_base = -1;
     Micros refresh = sixty_hertz;
-    const Picture* shown = nullptr;
+    da::ShownPicture shown;  // what the image's drawing area shows
 
     EventQueue* queue = nullptr;  // the program's, where input goes as it arrives
 
@@ -280,12 +280,11 @@ Micros X11Platform::now() { return monotonic_now(); }
 
 Micros X11Platform::refresh_period() { return s_->refresh; }
 
-void X11Platform::present(const Picture& picture) {
+void X11Platform::present(const ScreenPicture& picture) {
     State& s = *s_;
-    if (&picture == s.shown) return;  // nothing on screen would change
+    if (s.shown.shows(picture)) return;  // nothing on screen would change
     s.wait_until_image_is_free();
-    const da::Rows rows = da::paint_frame(s.image->pixels(), s.image->pitch(), picture, s.shown, s.scale);
-    s.shown = &picture;
+    const da::Rows rows = s.shown.paint(s.image->pixels(), s.image->pitch(), picture, s.scale);
     if (s.mapped)
         s.put(rows);
     else
