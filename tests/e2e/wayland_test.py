@@ -291,6 +291,11 @@ def case_pointer_pace(s):
     check(took < 2.0, "the pointer's pace: six frames took %.2f s" % took)
 
 
+def case_full_speed_blur(s):
+    s.start()
+    wt.check_full_speed_blur(s)
+
+
 def case_mouse_drive(s):
     s.start()
     wt.right_after_a_tick(s)
