@@ -24,13 +24,17 @@ Micros MainLoop::step(Micros now) {
     // pause moves the schedule on, and its pump has nothing to hand out,
     // since any input arrived after the last of these ticks. (k cannot change
     // between them: no handler runs until the pump.)
+    // (The schedule is kept in a local: it would be stored on every tick
+    // otherwise, as the counts the blend keeps might alias it.)
     const Micros pause = pause_length(state_.k);
+    Micros due = due_;
     std::uint64_t ran = 0;
-    while (due_ <= now) {
+    while (due <= now) {
         blend_.count(tick_slot(state_));
         ++ran;
-        due_ += pause;
+        due += pause;
     }
+    due_ = due;
     counters_.ticks += ran;
     if (!queue_.empty()) {
         pump_events(platform_, queue_, handlers_);

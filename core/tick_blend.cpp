@@ -62,24 +62,55 @@ void put_levels(std::uint8_t* out, Place at, const std::uint8_t* levels) {
         std::memcpy(out + at.offset, levels, static_cast<std::size_t>(at.pixels));
 }
 
-// The white weight of every pixel of the bytes `differing`, in lanes wide
-// enough for the sum of all the weights, then their levels.
+// The weight most of the frames have: at a steady pace the ticks of a
+// refresh share out nearly evenly, all but a few of the frames getting the
+// same number of them.
+std::uint32_t commonest_weight(std::span<const Weighted> blended) {
+    std::array<std::uint32_t, frame_count> weights{};
+    std::transform(blended.begin(), blended.end(), weights.begin(), [](const Weighted& w) { return w.weight; });
+    const auto end = weights.begin() + static_cast<std::ptrdiff_t>(blended.size());
+    std::sort(weights.begin(), end);
+    std::uint32_t commonest = weights[0];
+    std::ptrdiff_t most = 0;
+    for (auto run = weights.begin(); run != end;) {
+        const auto run_end = std::upper_bound(run, end, *run);
+        if (run_end - run > most) {
+            most = run_end - run;
+            commonest = *run;
+        }
+        run = run_end;
+    }
+    return commonest;
+}
+
+// The white weight of every pixel of the moving bytes, in lanes wide enough
+// for the sum of all the weights, then their levels. Each pixel's weight is
+// the commonest weight times the number of frames white there, corrected by
+// the frames whose weight differs: a few instead of all of them. The lanes
+// wrap on a negative correction, and come right again, since every sum is
+// within their range.
 template <typename Lane>
-void sum_and_level(std::span<const Weighted> blended, std::span<const std::uint16_t> differing, double per_tick,
-                   std::uint8_t* out) {
+void sum_and_level(std::span<const Weighted> blended, std::span<const std::uint16_t> moving,
+                   std::span<const Lanes<std::uint8_t>> frames_white, double per_tick, std::uint8_t* out) {
+    const std::uint32_t common = commonest_weight(blended);
     constexpr std::size_t chunk = 256;  // bytes whose sums stay in the first-level cache
     std::array<Lanes<Lane>, chunk> white;
-    for (std::size_t first = 0; first < differing.size(); first += chunk) {
-        const auto bytes = differing.subspan(first, std::min(chunk, differing.size() - first));
-        std::fill_n(white.begin(), bytes.size(), Lanes<Lane>{});
+    for (std::size_t first = 0; first < moving.size(); first += chunk) {
+        const std::size_t count = std::min(chunk, moving.size() - first);
+        const auto bytes = moving.subspan(first, count);
+        const auto whites = frames_white.subspan(first, count);
+        for (std::size_t d = 0; d < count; ++d)
+            for (int bit = 0; bit < 8; ++bit) white[d][bit] = static_cast<Lane>(common * whites[d][bit]);
         for (const Weighted& w : blended) {
-            const auto weight = static_cast<Lane>(w.weight);
-            for (std::size_t d = 0; d < bytes.size(); ++d) {
+            if (w.weight == common) continue;
+            const auto correction = static_cast<Lane>(w.weight - common);
+            for (std::size_t d = 0; d < count; ++d) {
                 const Lanes<Lane>& lanes = white_lanes<Lane>[w.stored[bytes[d]]];
-                for (int bit = 0; bit < 8; ++bit) white[d][bit] += lanes[bit] & weight;
+                for (int bit = 0; bit < 8; ++bit)
+                    white[d][bit] = static_cast<Lane>(white[d][bit] + (lanes[bit] & correction));
             }
         }
-        for (std::size_t d = 0; d < bytes.size(); ++d) {
+        for (std::size_t d = 0; d < count; ++d) {
             Levels levels;
             for (int bit = 0; bit < 8; ++bit) levels[bit] = level_of(white[d][bit], per_tick);
             put_levels(out, place_of(bytes[d]), levels.data());
@@ -138,9 +169,9 @@ void TickBlend::blend(const FrameTable& frames, std::uint64_t total) {
         paint_still_parts(blended);
     }
     if (weight_total <= 0xFFFF)
-        sum_and_level<std::uint16_t>(blended, moving_bytes_, per_tick, grey_->levels.data());
+        sum_and_level<std::uint16_t>(blended, moving_bytes_, frames_white_, per_tick, grey_->levels.data());
     else
-        sum_and_level<std::uint32_t>(blended, moving_bytes_, per_tick, grey_->levels.data());
+        sum_and_level<std::uint32_t>(blended, moving_bytes_, frames_white_, per_tick, grey_->levels.data());
 }
 
 void TickBlend::paint_still_parts(std::span<const Weighted> blended) {
@@ -162,4 +193,11 @@ void TickBlend::paint_still_parts(std::span<const Weighted> blended) {
         else
             put_levels(out, place_of(i), pure_levels[all_white[i]].data());
     }
+    frames_white_.assign(moving_bytes_.size(), {});
+    for (const Weighted& w : blended)
+        for (std::size_t d = 0; d < moving_bytes_.size(); ++d) {
+            const Lanes<std::uint8_t>& lanes = white_lanes<std::uint8_t>[w.stored[moving_bytes_[d]]];
+            for (int bit = 0; bit < 8; ++bit)
+                frames_white_[d][bit] = static_cast<std::uint8_t>(frames_white_[d][bit] + (lanes[bit] & 1));
+        }
 }

@@ -90,6 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BlendCase{"two_slots_of_two_lifts", {{20, 600}, {47, 9000}}, -1},
                     BlendCase{"a_whole_turn_even", turning(1, 0, 18 * 40), -1},
                     BlendCase{"a_refresh_at_full_speed", turning(0, 5, 16667), -1},
+                    BlendCase{"sums_past_16_bits", turning(2, 7, 70001), -1},
                     BlendCase{"backward_eleven_ticks",
                               {{9, 1}, {8, 1}, {7, 1}, {6, 1}, {5, 1}, {4, 1}, {3, 1}, {2, 1}, {1, 1}, {0, 1}, {17, 1}},
                               -1}),

@@ -109,9 +109,10 @@ void paint_pixel(std::span<std::uint32_t> pixels, int pitch, int scale, int x, i
 }
 
 // Paints every pixel of `next` that differs from `painted` (nullopt:
-// every pixel), in levels; the way from and to grey pictures.
+// every pixel), in levels; the way from and to grey pictures. Each changed
+// row of grey levels is copied into `kept` too, when given.
 Rows paint_levels(std::span<std::uint32_t> pixels, int pitch, const ScreenPicture& next,
-                  const std::optional<ScreenPicture>& painted, int scale) {
+                  const std::optional<ScreenPicture>& painted, int scale, GreyPicture* kept = nullptr) {
     int first = shown_height, end = 0;
     for (int y = 0; y < shown_height; ++y) {
         RowLevels next_scratch, painted_scratch;
@@ -120,6 +121,7 @@ Rows paint_levels(std::span<std::uint32_t> pixels, int pitch, const ScreenPictur
         if (have != nullptr && std::memcmp(want, have, shown_width) == 0) continue;
         for (int x = 0; x < shown_width; ++x)
             if (have == nullptr || want[x] != have[x]) paint_pixel(pixels, pitch, scale, x, y, grey_colour(want[x]));
+        if (kept != nullptr) std::memcpy(kept->row(y).data(), want, GreyPicture::width);
         first = std::min(first, y);
         end = y + 1;
     }
@@ -156,6 +158,10 @@ Rows paint_frame(std::span<std::uint32_t> pixels, int pitch, const Picture& pict
 
 Rows ShownPicture::paint(std::span<std::uint32_t> pixels, int pitch, const ScreenPicture& next, int scale) {
     const std::optional<ScreenPicture> painted = picture();
+    // Grey over grey, the steady blur of the fastest paces: only the rows
+    // that changed are painted and kept.
+    if (next.grey() != nullptr && grey_shown_ && next.grey() != grey_.get())
+        return paint_levels(pixels, pitch, next, painted, scale, grey_.get());
     Rows rows;
     if (next.frame() != nullptr && (!painted || painted->frame() != nullptr))
         rows = paint_frame(pixels, pitch, *next.frame(), painted ? painted->frame() : nullptr, scale);

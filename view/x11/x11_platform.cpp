@@ -282,9 +282,12 @@ Micros X11Platform::refresh_period() { return s_->refresh; }
 
 void X11Platform::present(const ScreenPicture& picture) {
     State& s = *s_;
-    if (s.shown.shows(picture)) return;  // nothing on screen would change
+    // Nothing on screen would change: the same frame, or grey levels that
+    // paint no row (the painting finds those).
+    if (picture.frame() != nullptr && s.shown.shows(picture)) return;
     s.wait_until_image_is_free();
     const da::Rows rows = s.shown.paint(s.image->pixels(), s.image->pitch(), picture, s.scale);
+    if (s.mapped && rows.end <= rows.first) return;
     if (s.mapped)
         s.put(rows);
     else
