@@ -597,15 +597,16 @@ def case_display_lost(s):
     display_goes(s)
 
 
-def picture_levels(shot):
+def picture_levels(shot, within=0):
     """The visible picture's grey levels, 350 rows of 149, each its red
-    channel, or None for a pixel whose channels differ (not a grey)."""
+    channel, or None for a pixel whose channels differ by more than
+    `within` (not a grey)."""
     levels = []
     for y in range(350):
         row = []
         for x in range(149):
             r, g, b = shot.rgb(x + 2, y + 2)
-            row.append(r if r == g == b else None)
+            row.append(r if max(r, g, b) - min(r, g, b) <= within else None)
         levels.append(row)
     return levels
 
@@ -614,35 +615,41 @@ def has_grey(shot):
     return any(level not in (None, 0, 255) for row in picture_levels(shot) for level in row)
 
 
-def off_the_blur(levels, exact):
-    """The first pixel more than a rounding away from the exact blur, as
-    (x, y, level), or None."""
+def off_the_blur(levels, exact, within=0):
+    """The first pixel more than a rounding (and `within`) away from the
+    exact blur, as (x, y, level), or None."""
     for y in range(350):
         for x in range(149):
-            if levels[y][x] is None or abs(levels[y][x] - exact[y][x]) >= 1:
+            if levels[y][x] is None or abs(levels[y][x] - exact[y][x]) >= 1 + within:
                 return (x, y, levels[y][x])
     return None
 
 
-def check_full_speed_blur(s, refreshes=10):
+def check_full_speed_blur(s, refreshes=10, within=0):
     """Near the top-left corner the animation runs as fast as it can, some
     16,000 ticks a refresh: every present shows the average of a whole
     turn's frames, each pixel at 255 x (the phases white there) / 18,
     rounded: black where the drawing stands still, grey where its parts
     move. Once the picture is that blur, it stays so in each of `refreshes`
-    screenshots, a refresh or more apart."""
+    screenshots, a refresh or more apart. `within`: how far a channel may be
+    off on a screen with fewer colours."""
     right_after_a_tick(s)  # loading is over: a move now sets the pace
-    s.move(3, 3)
+    size = getattr(s, "window_scale", s.scale)  # of a picture pixel, in the pointer's coordinates
+    s.move(3 * size, 3 * size)
     white = white_counts(s.args.records, 0)
     exact = [[255.0 * j / 18 for j in row] for row in white]
     # The pause under way when the pointer came ends first, up to a second.
-    wait_for(lambda: off_the_blur(picture_levels(s.screenshot()), exact) is None, 5, "the blur of full speed")
+    wait_for(lambda: off_the_blur(picture_levels(s.screenshot(), within), exact, within) is None, 5,
+             "the blur of full speed")
     shots = []
     for _ in range(refreshes):
         time.sleep(1 / 60)
-        shots.append(picture_levels(s.screenshot()))
+        shot = s.screenshot()
+        uneven = shot.uneven_block() if hasattr(shot, "uneven_block") else None
+        check(uneven is None, "pixel %s differs from the rest of its block" % (uneven,))
+        shots.append(picture_levels(shot, within))
     for i, levels in enumerate(shots):
-        off = off_the_blur(levels, exact)
+        off = off_the_blur(levels, exact, within)
         if off is not None:
             x, y, level = off
             raise Failure("screenshot %d, pixel (%d, %d): %s, expected %.2f (white in %d of 18 phases)"
@@ -659,6 +666,15 @@ def case_full_speed_blur(s):
     s.start()
     s.focus()
     check_full_speed_blur(s)
+
+
+@server(screen="1024x768x16")
+def case_full_speed_blur_16_bit_scale_2(s):
+    """The blur on a 16-bit screen, in RGB 565's nearest colours, each pixel
+    a 2 x 2 block."""
+    s.start("--scale", "2", scale=2)
+    s.focus()
+    check_full_speed_blur(s, within=9)
 
 
 def case_display_lost_at_full_speed(s):
