@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "frames/image_holders.h"
@@ -184,6 +185,7 @@ TEST_P(ClientArea, FramesAndGreyLevelsInTurnRepaintOnlyWhatChanged) {
     for (std::size_t i = 0; i < std::size(sequence); ++i) {
         const ScreenPicture& next = sequence[i];
         const da::Rows foreseen = shown.rows_changed_by(next, scale);
+        const std::vector<da::Area> areas = shown.areas_changed_by(next, scale);
         const bool unchanged = shown.shows(next);
         const std::vector<std::uint32_t> before = incremental.pixels;
         const da::Rows rows = shown.paint(incremental.pixels, incremental.pitch, next, scale);
@@ -193,6 +195,17 @@ TEST_P(ClientArea, FramesAndGreyLevelsInTurnRepaintOnlyWhatChanged) {
         });
         ASSERT_EQ(incremental.pixels, want.pixels) << "picture " << i;
         EXPECT_EQ(unchanged, incremental.pixels == before) << "picture " << i;
+        EXPECT_EQ(areas.empty(), unchanged) << "picture " << i;
+        // Every changed pixel lies in one of the damage areas.
+        for (int y = 0; y < da::client_height * scale; ++y)
+            for (int x = 0; x < da::client_width * scale; ++x) {
+                const auto at = static_cast<std::size_t>(y * incremental.pitch + x);
+                if (before[at] == incremental.pixels[at]) continue;
+                const bool covered = std::any_of(areas.begin(), areas.end(), [&](const da::Area& a) {
+                    return x >= a.x && x < a.x + a.width && y >= a.y && y < a.y + a.height;
+                });
+                ASSERT_TRUE(covered) << "pixel " << x << "," << y << " changed outside the damage at picture " << i;
+            }
         EXPECT_EQ(foreseen.first, rows.first) << "picture " << i << ": the damage is the rows painted";
         EXPECT_EQ(foreseen.end, rows.end) << "picture " << i;
         for (int y = 0; y < da::client_height * scale; ++y) {
@@ -205,7 +218,7 @@ TEST_P(ClientArea, FramesAndGreyLevelsInTurnRepaintOnlyWhatChanged) {
     }
 }
 
-TEST(ClientArea, AGreyPresentOfNearlyTheSameLevelsSendsOnlyTheirRows) {
+TEST(ClientArea, AGreyPresentOfNearlyTheSameLevelsSendsOnlyWhatChanged) {
     const GreyPicture a = ramp(5);
     GreyPicture b = a;
     b.row(40)[7] = static_cast<std::uint8_t>(b.row(40)[7] + 1);
@@ -221,6 +234,13 @@ TEST(ClientArea, AGreyPresentOfNearlyTheSameLevelsSendsOnlyTheirRows) {
     EXPECT_TRUE(shown.shows(ScreenPicture(b)));
     EXPECT_EQ(da::grey_colour(0), da::black);
     EXPECT_EQ(da::grey_colour(255), da::white);
+    b.row(300)[3] = static_cast<std::uint8_t>(b.row(300)[3] + 1);
+    const std::vector<da::Area> areas = shown.areas_changed_by(ScreenPicture(b), 2);
+    ASSERT_EQ(areas.size(), 1U) << "rows far apart are areas of their own; the rows that changed before are shown";
+    EXPECT_EQ(areas[0].x, (3 + 2) * 2);
+    EXPECT_EQ(areas[0].y, (300 + 2) * 2);
+    EXPECT_EQ(areas[0].width, 2);
+    EXPECT_EQ(areas[0].height, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, ClientArea, testing::Values(1, 2, 3));

@@ -96,6 +96,33 @@ bool same_row(const ScreenPicture& a, const ScreenPicture& b, int y) {
     return std::memcmp(levels_of_row(a, y, scratch_a), levels_of_row(b, y, scratch_b), shown_width) == 0;
 }
 
+// The columns [first, end) of picture row y where two pictures differ;
+// first == end where they do not.
+struct Columns {
+    int first = 0;
+    int end = 0;
+};
+Columns changed_columns(const ScreenPicture& a, const ScreenPicture& b, int y) {
+    if (a.frame() != nullptr && b.frame() != nullptr) {
+        if (a.frame() == b.frame()) return {};
+        const std::uint8_t* p = a.frame()->row(y).data();
+        const std::uint8_t* q = b.frame()->row(y).data();
+        int first = 0, last = shown_bytes - 1;
+        while (first < shown_bytes && p[first] == q[first]) ++first;
+        if (first == shown_bytes) return {};
+        while (p[last] == q[last]) --last;
+        return {8 * first, std::min(8 * last + 8, shown_width)};
+    }
+    RowLevels scratch_a, scratch_b;
+    const std::uint8_t* p = levels_of_row(a, y, scratch_a);
+    const std::uint8_t* q = levels_of_row(b, y, scratch_b);
+    if (std::memcmp(p, q, shown_width) == 0) return {};
+    int first = 0, last = shown_width - 1;
+    while (p[first] == q[first]) ++first;
+    while (p[last] == q[last]) --last;
+    return {first, last + 1};
+}
+
 // The client area's rows for picture rows [first, end), or none.
 Rows client_rows(int first, int end, int scale) {
     if (end <= first) return {};
@@ -181,6 +208,36 @@ Rows ShownPicture::rows_changed_by(const ScreenPicture& next, int scale) const {
         end = y + 1;
     }
     return client_rows(first, end, scale);
+}
+
+std::vector<Area> ShownPicture::areas_changed_by(const ScreenPicture& next, int scale) const {
+    const std::optional<ScreenPicture> shown = picture();
+    if (!shown) return {{border * scale, border * scale, shown_width * scale, shown_height * scale}};
+    // Rows this close share a rectangle: a damage rectangle costs its
+    // receiver more than a few rows of pixels.
+    constexpr int bridged_rows = 4;
+    std::vector<Area> areas;
+    Columns band;
+    int band_first = -1, band_last = -1;
+    const auto close_band = [&] {
+        if (band_first < 0) return;
+        areas.push_back({(band.first + border) * scale, (band_first + border) * scale, (band.end - band.first) * scale,
+                         (band_last - band_first + 1) * scale});
+    };
+    for (int y = 0; y < shown_height; ++y) {
+        const Columns changed = changed_columns(*shown, next, y);
+        if (changed.end <= changed.first) continue;
+        if (band_first >= 0 && y - band_last <= bridged_rows) {
+            band = {std::min(band.first, changed.first), std::max(band.end, changed.end)};
+        } else {
+            close_band();
+            band = changed;
+            band_first = y;
+        }
+        band_last = y;
+    }
+    close_band();
+    return areas;
 }
 
 bool ShownPicture::shows(const ScreenPicture& next) const {

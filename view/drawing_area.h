@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "core/screen_picture.h"
 #include "frames/picture.h"
@@ -76,6 +77,14 @@ void paint_client_area(std::span<std::uint32_t> pixels, int pitch, const Picture
 // `painted` is the frame the area shows now, or nullptr to paint it all.
 Rows paint_frame(std::span<std::uint32_t> pixels, int pitch, const Picture& picture, const Picture* painted, int scale);
 
+// A rectangle of the client area, in its pixels at the scale given.
+struct Area {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
 // What the drawing area of one pixel buffer shows: a frame, grey levels or
 // nothing yet. A platform keeps one beside each buffer it paints (and one
 // for what the screen shows), so that a present paints, and sends, only what
@@ -92,6 +101,14 @@ public:
     // Rows of the client area where `next` differs from what this shows; all
     // the picture's rows while this shows nothing.
     Rows rows_changed_by(const ScreenPicture& next, int scale) const;
+
+    // Where `next` differs from what this shows, as a few rectangles of the
+    // client area: each spans a run of changed rows (a gap of a few rows is
+    // bridged) across the columns that changed in them. A damage list that,
+    // once the picture is a steady blur, holds a few pixels where a range of
+    // rows would hold most of the picture. The whole picture while this
+    // shows nothing.
+    std::vector<Area> areas_changed_by(const ScreenPicture& next, int scale) const;
 
     // Whether showing `next` would change no pixel on screen.
     bool shows(const ScreenPicture& next) const;

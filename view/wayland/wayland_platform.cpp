@@ -133,7 +133,6 @@ struct WaylandPlatform::State {
     void take_output_changes();
     Buffer* free_buffer();
     void draw();
-    bool wanted_is_displayed() const;
     void wait_for_input(Micros wake);
     void dispatch_queued();
     void read_signals();
@@ -239,7 +238,7 @@ void on_frame_done(void* data, wl_callback* callback, std::uint32_t) {
     auto& s = *static_cast<State*>(data);
     wl_callback_destroy(callback);
     s.frame_callback = nullptr;
-    if (!s.surface_current || !s.wanted_is_displayed()) s.draw();
+    s.draw();
 }
 const wl_callback_listener frame_listener{on_frame_done};
 
@@ -562,36 +561,38 @@ Buffer* WaylandPlatform::State::free_buffer() {
 }
 
 // Paints the wanted picture into a free buffer and commits it with a frame
-// callback; the next commit waits for that callback.
+// callback, damaged where it changed; the next commit waits for that
+// callback. Commits nothing when nothing on screen would change.
 void WaylandPlatform::State::draw() {
+    const std::optional<ScreenPicture> next = wanted.picture();
+    if (surface_current && !next) return;  // the client area is on screen; no picture yet
+    const int s = scale();
+    const bool whole = !surface_current || !displayed.picture();
+    std::vector<da::Area> damage;
+    if (!whole) {
+        damage = displayed.areas_changed_by(*next, s);
+        if (damage.empty()) return;
+    }
     Buffer* b = free_buffer();
     if (b == nullptr) return;
-    const int s = scale();
     const int pitch = width() * output_scale;
     const std::span<std::uint32_t> pixels(b->pixels, b->bytes / 4);
     if (!b->painted) {
         da::paint_client_area(pixels, pitch, nullptr, s);
         b->painted = true;
     }
-    const std::optional<ScreenPicture> next = wanted.picture();
     if (next) b->shown.paint(pixels, pitch, *next, s);
 
     wl_surface_attach(surface, b->buffer, 0, 0);
     wl_surface_set_buffer_scale(surface, output_scale);
-    da::Rows damage{0, height() * output_scale};
-    if (surface_current && displayed.picture() && next) damage = displayed.rows_changed_by(*next, s);
-    if (damage.end > damage.first) wl_surface_damage_buffer(surface, 0, damage.first, pitch, damage.end - damage.first);
+    if (whole) damage = {{0, 0, pitch, height() * output_scale}};
+    for (const da::Area& area : damage) wl_surface_damage_buffer(surface, area.x, area.y, area.width, area.height);
     frame_callback = wl_surface_frame(surface);
     wl_callback_add_listener(frame_callback, &frame_listener, this);
     wl_surface_commit(surface);
     b->busy = true;
     if (next) displayed.take(*next);
     surface_current = true;
-}
-
-bool WaylandPlatform::State::wanted_is_displayed() const {
-    const std::optional<ScreenPicture> next = wanted.picture();
-    return next ? displayed.shows(*next) : !displayed.picture();
 }
 
 void WaylandPlatform::State::dispatch_queued() {
@@ -654,7 +655,7 @@ void WaylandPlatform::present(const ScreenPicture& picture) {
     s.wanted.take(picture);
     // One commit a refresh: with a frame callback outstanding the picture
     // waits for it (on_frame_done draws the latest wanted).
-    if (s.frame_callback != nullptr || (s.surface_current && s.displayed.shows(picture))) return;
+    if (s.frame_callback != nullptr) return;
     s.draw();
     if (wl_display_flush(s.display) < 0 && errno != EAGAIN) connection_failed(s.display);
 }
