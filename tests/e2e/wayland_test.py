@@ -284,7 +284,9 @@ def case_pointer_pace(s):
     s.start()
     wt.right_after_a_tick(s)
     started = time.monotonic()
-    s.move(75, 100)  # k about 1950: some 500 ticks a second
+    # k about 2150: some 460 ticks a second, under 9 a refresh, so that each
+    # refresh shows a frame (from 9 on it shows their blur)
+    s.move(75, 110)
     seen = wt.changes(s, 6, 2.5)
     took = time.monotonic() - started
     print("six changes in %.2f s with the pointer over the picture: %s" % (took, seen))
