@@ -3,7 +3,9 @@
 //
 // Each row runs the same batch many times and prints the median and the
 // slowest present, and what that median costs at 60 presents a second as a
-// share of one core. The count row is the price the batch pays per tick.
+// share of one core. At a steady pace every present blends the same frames,
+// and what they agree on is worked out once; the last row blends other
+// frames every time. The count row is the price the batch pays per tick.
 
 #include <time.h>
 
@@ -26,7 +28,8 @@ double seconds_now() {
 
 struct Batch {
     const char* name;
-    std::vector<int> slots;  // one a tick, in order
+    std::vector<int> slots;     // one a tick, in order
+    bool lift_changes = false;  // every other present in the next lift: no frame blended twice running
 };
 
 // `ticks` ticks running forward through `lifts` lift groups from slot 0,
@@ -54,6 +57,7 @@ int main() {
         running("925 ticks", 925),
         running("16667 ticks, full speed", 16667),
         running("16667 ticks, 54 slots", 16667, 3, 18),
+        {"16667 ticks, lift changing", running("", 16667).slots, true},
     };
 
     std::printf("%-26s %10s %12s %12s %12s\n", "batch", "presents", "median_us", "max_us", "core_at_60Hz");
@@ -63,7 +67,8 @@ int main() {
         std::vector<double> took;
         took.reserve(presents);
         for (int i = 0; i < presents; ++i) {
-            for (const int slot : batch.slots) blend.count(slot);
+            const int lift = batch.lift_changes ? 18 * (i % 2) : 0;
+            for (const int slot : batch.slots) blend.count(slot + lift);
             const double start = seconds_now();
             const ScreenPicture shown = blend.take_picture(frames);
             took.push_back((seconds_now() - start) * 1e6);

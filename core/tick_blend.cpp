@@ -23,6 +23,18 @@ constexpr std::array<Lanes<Lane>, 256> white_lanes = [] {
     return table;
 }();
 
+// A frame byte's eight pixels as eight counts of 0 or 1 (white) side by
+// side in a word, left-most pixel in the first byte.
+constexpr std::array<std::uint64_t, 256> white_ones = [] {
+    std::array<std::uint64_t, 256> table{};
+    for (int byte = 0; byte < 256; ++byte) {
+        std::array<std::uint8_t, 8> lanes{};
+        for (int bit = 0; bit < 8; ++bit) lanes[bit] = (byte >> (7 - bit)) & 1;
+        table[byte] = std::bit_cast<std::uint64_t>(lanes);
+    }
+    return table;
+}();
+
 // A frame byte's eight pixels as pure levels.
 using Levels = std::array<std::uint8_t, 8>;
 constexpr std::array<Levels, 256> pure_levels = [] {
@@ -91,7 +103,7 @@ std::uint32_t commonest_weight(std::span<const Weighted> blended) {
 // within their range.
 template <typename Lane>
 void sum_and_level(std::span<const Weighted> blended, std::span<const std::uint16_t> moving,
-                   std::span<const Lanes<std::uint8_t>> frames_white, double per_tick, std::uint8_t* out) {
+                   std::span<const std::uint64_t> frames_white, double per_tick, std::uint8_t* out) {
     const std::uint32_t common = commonest_weight(blended);
     constexpr std::size_t chunk = 256;  // bytes whose sums stay in the first-level cache
     std::array<Lanes<Lane>, chunk> white;
@@ -99,8 +111,10 @@ void sum_and_level(std::span<const Weighted> blended, std::span<const std::uint1
         const std::size_t count = std::min(chunk, moving.size() - first);
         const auto bytes = moving.subspan(first, count);
         const auto whites = frames_white.subspan(first, count);
-        for (std::size_t d = 0; d < count; ++d)
-            for (int bit = 0; bit < 8; ++bit) white[d][bit] = static_cast<Lane>(common * whites[d][bit]);
+        for (std::size_t d = 0; d < count; ++d) {
+            const auto frames = std::bit_cast<Lanes<std::uint8_t>>(whites[d]);
+            for (int bit = 0; bit < 8; ++bit) white[d][bit] = static_cast<Lane>(common * frames[bit]);
+        }
         for (const Weighted& w : blended) {
             if (w.weight == common) continue;
             const auto correction = static_cast<Lane>(w.weight - common);
@@ -175,29 +189,40 @@ void TickBlend::blend(const FrameTable& frames, std::uint64_t total) {
 }
 
 void TickBlend::paint_still_parts(std::span<const Weighted> blended) {
-    alignas(16) std::array<std::uint8_t, stored_bytes> all_white;
-    alignas(16) std::array<std::uint8_t, stored_bytes> any_white;
+    // A word at a time: the 7000 bytes of a frame are 875 words.
+    constexpr int words = stored_bytes / 8;
+    std::array<std::uint64_t, words> all_white;
     std::memcpy(all_white.data(), blended[0].stored, stored_bytes);
-    any_white = all_white;
+    std::array<std::uint64_t, words> any_white = all_white;
     for (const Weighted& w : blended.subspan(1))
-        for (int i = 0; i < stored_bytes; ++i) {
-            all_white[i] &= w.stored[i];
-            any_white[i] |= w.stored[i];
+        for (int i = 0; i < words; ++i) {
+            std::uint64_t word;
+            std::memcpy(&word, w.stored + 8 * i, 8);
+            all_white[static_cast<std::size_t>(i)] &= word;
+            any_white[static_cast<std::size_t>(i)] |= word;
         }
+    const auto* all = reinterpret_cast<const std::uint8_t*>(all_white.data());
+    const auto* any = reinterpret_cast<const std::uint8_t*>(any_white.data());
+
     moving_bytes_.clear();
-    std::uint8_t* out = grey_->levels.data();
-    for (int i = 0; i < stored_bytes; ++i) {
-        if (i % Picture::row_bytes == used_bytes) continue;  // a row's padding
-        if (all_white[i] != any_white[i])
-            moving_bytes_.push_back(static_cast<std::uint16_t>(i));
-        else
-            put_levels(out, place_of(i), pure_levels[all_white[i]].data());
-    }
-    frames_white_.assign(moving_bytes_.size(), {});
-    for (const Weighted& w : blended)
-        for (std::size_t d = 0; d < moving_bytes_.size(); ++d) {
-            const Lanes<std::uint8_t>& lanes = white_lanes<std::uint8_t>[w.stored[moving_bytes_[d]]];
-            for (int bit = 0; bit < 8; ++bit)
-                frames_white_[d][bit] = static_cast<std::uint8_t>(frames_white_[d][bit] + (lanes[bit] & 1));
+    for (int stored_row = 0; stored_row < Picture::height; ++stored_row) {
+        std::uint8_t* out = grey_->row(Picture::height - 1 - stored_row).data();
+        for (int b = 0; b < used_bytes; ++b) {
+            const int i = stored_row * Picture::row_bytes + b;
+            if (all[i] != any[i])
+                moving_bytes_.push_back(static_cast<std::uint16_t>(i));
+            else if (b + 1 < used_bytes)
+                std::memcpy(out + 8 * b, pure_levels[all[i]].data(), 8);
+            else
+                std::memcpy(out + 8 * b, pure_levels[all[i]].data(), Picture::width - 8 * b);
         }
+    }
+
+    // How many frames are white at each pixel of the moving bytes: eight
+    // counts of at most 54 side by side in a word, which never carry into
+    // one another.
+    frames_white_.assign(moving_bytes_.size(), 0);
+    for (const Weighted& w : blended)
+        for (std::size_t d = 0; d < moving_bytes_.size(); ++d)
+            frames_white_[d] += white_ones[w.stored[moving_bytes_[d]]];
 }

@@ -61,5 +61,5 @@ private:
     // differ: the others hold in grey_ what every one of those frames shows.
     std::vector<const std::uint8_t*> blended_frames_;
     std::vector<std::uint16_t> moving_bytes_;
-    std::vector<std::array<std::uint8_t, 8>> frames_white_;  // per moving byte, per pixel: how many frames are white
+    std::vector<std::uint64_t> frames_white_;  // per moving byte, eight counts: how many frames are white
 };

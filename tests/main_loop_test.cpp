@@ -244,6 +244,8 @@ struct ChoiceCase {
     enum class Shows { frames, grey, both } shows;  // after the first present, which has one tick
 };
 
+void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.name; }
+
 class PictureChoice : public testing::TestWithParam<ChoiceCase> {};
 
 TEST_P(PictureChoice, LatestFrameUnderNineTicksAndTheirAverageFromNine) {

@@ -32,16 +32,16 @@ const Frames& frames() {
 }
 
 // Ticks in the order they run: so many of this slot, then so many of that.
-using Run = std::pair<int, int>;  // slot, ticks
+using SlotRun = std::pair<int, int>;  // slot, ticks
 
 // The runs' ticks, slot by slot, for the plain average.
-GreyPicture plain_average(const std::vector<Run>& runs) {
+GreyPicture plain_average(const std::vector<SlotRun>& runs) {
     std::vector<int> slots;
     for (const auto& [slot, ticks] : runs) slots.insert(slots.end(), static_cast<std::size_t>(ticks), slot);
     return plain_average(frames().table, slots);
 }
 
-ScreenPicture blend_of(TickBlend& blend, const std::vector<Run>& runs) {
+ScreenPicture blend_of(TickBlend& blend, const std::vector<SlotRun>& runs) {
     for (const auto& [slot, ticks] : runs)
         for (int i = 0; i < ticks; ++i) blend.count(slot);
     return blend.take_picture(frames().table);
@@ -49,7 +49,7 @@ ScreenPicture blend_of(TickBlend& blend, const std::vector<Run>& runs) {
 
 struct BlendCase {
     std::string name;
-    std::vector<Run> runs;
+    std::vector<SlotRun> runs;
     int pure_slot;  // the frame shown as it is, or -1 for grey levels
 };
 
@@ -73,8 +73,8 @@ TEST_P(Blend, ShowsTheLatestFrameOrTheWeightedAverage) {
 
 // A whole turn of lift `lift` from phase `from`, `ticks` ticks in all, one
 // tick a phase as the running animation goes.
-std::vector<Run> turning(int lift, int from, int ticks) {
-    std::vector<Run> runs;
+std::vector<SlotRun> turning(int lift, int from, int ticks) {
+    std::vector<SlotRun> runs;
     for (int i = 0; i < ticks; ++i) runs.push_back({18 * lift + (from + i) % 18, 1});
     return runs;
 }
@@ -150,9 +150,14 @@ TEST(Blend, EachPresentCountsOnlyTheTicksSinceTheLast) {
     EXPECT_NE(blend_of(blend, turning(0, 0, 100)).grey(), nullptr);
     EXPECT_TRUE(blend.empty());
     EXPECT_EQ(blend_of(blend, {{4, 1}, {5, 1}}).frame(), frames().table[5]) << "two ticks after a grey present";
-    const ScreenPicture again = blend_of(blend, {{30, 20}, {31, 20}});
-    ASSERT_NE(again.grey(), nullptr);
-    EXPECT_EQ(first_difference(*again.grey(), plain_average({{30, 20}, {31, 20}})), "");
+    // Other frames, then the same frames in other shares, then others again.
+    for (const std::vector<SlotRun>& runs :
+         {std::vector<SlotRun>{{30, 20}, {31, 20}}, std::vector<SlotRun>{{30, 5}, {31, 35}}, turning(2, 3, 40),
+          std::vector<SlotRun>{{31, 9}, {30, 2}}}) {
+        const ScreenPicture again = blend_of(blend, runs);
+        ASSERT_NE(again.grey(), nullptr);
+        EXPECT_EQ(first_difference(*again.grey(), plain_average(runs)), "") << runs.size() << " runs";
+    }
 }
 
 }  // namespace
