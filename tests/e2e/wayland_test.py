@@ -294,9 +294,7 @@ def case_pointer_pace(s):
     s.start()
     wt.right_after_a_tick(s)
     started = time.monotonic()
-    # k about 2150: some 460 ticks a second, under 9 a refresh, so that each
-    # refresh shows a frame (from 9 on it shows their blur)
-    s.move(75, 110)
+    s.move(*wt.FAST_FRAMES)
     seen = wt.changes(s, 6, 2.5)
     took = time.monotonic() - started
     print("six changes in %.2f s with the pointer over the picture: %s" % (took, seen))
@@ -339,7 +337,7 @@ def case_opens_under_pointer(s):
     s.start()
     origin = s.origin
     s.stop()
-    s.move(75, 100)  # sway places the next window where it placed this one
+    s.move(*wt.FAST_FRAMES)  # sway places the next window where it placed this one
     s.sway.msg("assign [app_id=quilmorant] workspace 2")
     with tempfile.TemporaryDirectory() as scratch:
         wt.main_loop_runs(s, scratch)
@@ -353,7 +351,7 @@ def case_pointer_enters(s):
     enters. In mouse-drive mode, coming in from below is one step back."""
     s.start()
     wt.right_after_a_tick(s)  # loading is over: a move now sets the pace
-    s.move(75, 100)
+    s.move(*wt.FAST_FRAMES)
     wt.fast_at_once(s, "came in from outside")
     wt.enter_from_below_steps_back(s)
 

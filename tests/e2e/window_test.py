@@ -554,6 +554,11 @@ def case_pointer_outside_area(s):
     check(stable_slot(s, 1.0) == at, "a move outside the window with no button stepped the animation")
 
 
+# A fast pace that still shows frames: k about 2150 here, some 460 ticks a
+# second, under 9 a refresh at 60 Hz (from 9 on a refresh shows their blur).
+FAST_FRAMES = (75, 110)
+
+
 def fast_at_once(s, what):
     """Six new frames within two seconds: the pointer's pace, not start-up's
     one a second, and no later than the end of the pause that was running."""
@@ -611,7 +616,7 @@ def case_opens_under_pointer(s):
                         "the window to be viewable")
     s.stop()
     # openbox places the next window where it placed this one.
-    s.xdotool("mousemove", geometry["x"] + 75, geometry["y"] + 100)
+    s.xdotool("mousemove", geometry["x"] + FAST_FRAMES[0], geometry["y"] + FAST_FRAMES[1])
     s.window_manager.send_signal(signal.SIGSTOP)
     try:
         with tempfile.TemporaryDirectory() as scratch:
@@ -635,7 +640,7 @@ def case_pointer_enters(s):
     try:
         wait_for(lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "xlogo"], env=s.env,
                                         capture_output=True).returncode == 0, 5, "the covering window")
-        s.move(75, 100)  # over the cover: the window hears nothing
+        s.move(*FAST_FRAMES)  # over the cover: the window hears nothing
     finally:
         cover.kill()
         cover.wait()
