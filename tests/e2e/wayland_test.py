@@ -347,6 +347,11 @@ def case_pointer_pace(s):
           % (at, [("%.3f" % (back - tick), g) for _, back, g in shots if g or back - tick > 0.9]))
 
 
+def case_full_speed_blur(s):
+    s.start()
+    wt.check_full_speed_blur(s)
+
+
 def case_mouse_drive(s):
     s.start()
     wt.right_after_a_tick(s)
@@ -376,7 +381,7 @@ def case_opens_under_pointer(s):
     s.start()
     origin = s.origin
     s.stop()
-    s.move(75, 100)  # sway places the next window where it placed this one
+    s.move(*wt.FAST_FRAMES)  # sway places the next window where it placed this one
     s.sway.msg("assign [app_id=quilmorant] workspace 2")
     with tempfile.TemporaryDirectory() as scratch:
         wt.main_loop_runs(s, scratch)
@@ -390,7 +395,7 @@ def case_pointer_enters(s):
     enters. In mouse-drive mode, coming in from below is one step back."""
     s.start()
     wt.right_after_a_tick(s)  # loading is over: a move now sets the pace
-    s.move(75, 100)
+    s.move(*wt.FAST_FRAMES)
     wt.fast_at_once(s, "came in from outside")
     wt.enter_from_below_steps_back(s)
 
