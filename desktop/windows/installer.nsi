@@ -4,7 +4,8 @@
 ; everything it put there. cmake/pack_windows.cmake runs makensis on it with
 ; VERSION, STAGE (the folder of files to install), ICON and OUTFILE defined.
 ; Silent: quilmorant-VERSION-setup.exe /S, and uninstall.exe /S.
-Unicode true
+; 64-bit, as the program is.
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 ManifestDPIAware true
@@ -62,4 +63,7 @@ Section "Uninstall"
   ; The folder of per-user programs, if the installer was the one to make it.
   RMDir "$LOCALAPPDATA\Programs"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
+  ; The uninstaller runs from a copy in the temporary folder, which it marks
+  ; for deletion at the next start; the folder of that copy goes after it.
+  RMDir /REBOOTOK "$EXEDIR"
 SectionEnd
