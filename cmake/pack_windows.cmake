@@ -16,10 +16,12 @@ else()
   endif()
 endif()
 
-# The folder the zip holds, its text files with Windows' line ends.
+# The folder the zip holds, its text files with Windows' line ends; and the
+# time taken, for a build that is to repeat this one.
 set(folder quilmorant-${VERSION})
 file(REMOVE_RECURSE ${STAGE})
 file(MAKE_DIRECTORY ${STAGE}/${folder})
+file(WRITE ${STAGE}/SOURCE_DATE_EPOCH "${epoch}\n")
 file(COPY_FILE ${PROGRAM} ${STAGE}/${folder}/quilmorant.exe)
 function(copy_with_crlf from to)
   file(READ ${from} content)

@@ -54,18 +54,24 @@ TEST(Win32Input, InputForTheDrawingArea) {
         int scale = 1;
     };
     const Case cases[] = {
-        {"typed characters, Esc among them; the keypad's types the same", {character('+'), character(27), character('*')},
+        {"typed characters, Esc among them; the keypad's types the same",
+         {character('+'), character(27), character('*')},
          "key43 key27 key42"},
         {"no character, and none beyond Latin-1 (no key of the table types one)",
-         {character(0), character(0x20AC), character(0xD83D)}, ""},
+         {character(0), character(0x20AC), character(0xD83D)},
+         ""},
         {"Latin-1 up to its last", {character(0xFF)}, "key255"},
-        {"moves over the inner area; the border is not the area's", {move(12, 78), move(1, 100), move(150, 351)},
+        {"moves over the inner area; the border is not the area's",
+         {move(12, 78), move(1, 100), move(150, 351)},
          "move move"},
-        {"a move where the pointer already is is none of the user's", {move(40, 40), move(40, 40), move(41, 40)},
+        {"a move where the pointer already is is none of the user's",
+         {move(40, 40), move(40, 40), move(41, 40)},
          "move move"},
         {"coming back after leaving is a move, at the same place too",
-         {move(40, 40), {msg::mouse_leave}, move(40, 40)}, "move move"},
-        {"a click: press and release over the area", {pointer(msg::left_down, 50, 50), pointer(msg::left_up, 50, 50)},
+         {move(40, 40), {msg::mouse_leave}, move(40, 40)},
+         "move move"},
+        {"a click: press and release over the area",
+         {pointer(msg::left_down, 50, 50), pointer(msg::left_up, 50, 50)},
          "click"},
         {"the system's double-click: a Click, then a DblClick for the second press",
          {pointer(msg::left_down, 50, 50), pointer(msg::left_up, 50, 50), pointer(msg::left_double, 51, 50),
@@ -84,31 +90,47 @@ TEST(Win32Input, InputForTheDrawingArea) {
           move(-40, -20)},
          "move move"},
         {"capture taken by another window: the held button is forgotten",
-         {pointer(msg::middle_down, 50, 50), {msg::capture_changed}, move(-20, 400)}, ""},
+         {pointer(msg::middle_down, 50, 50), {msg::capture_changed}, move(-20, 400)},
+         ""},
         {"the close (Alt+F4, the taskbar)", {{msg::close}}, "close"},
         {"the session ends: a close; the session asking whether it may end: nothing yet",
-         {{msg::query_end_session}, {msg::end_session, 0}, {msg::end_session, 1}}, "close"},
-        {"at scale 2 the inner area starts 4 pixels in", {move(3, 3), move(4, 4), move(305, 703)}, "move move", 2},
+         {{msg::query_end_session}, {msg::end_session, 0}, {msg::end_session, 1}},
+         "close"},
+        {"at scale 2 the inner area starts 4 pixels in and ends 4 before the right edge",
+         {move(3, 3), move(4, 4), move(301, 703), move(302, 703)},
+         "move move",
+         2},
     };
     for (const Case& c : cases) EXPECT_EQ(translated(c.messages, c.scale), c.expected) << c.what;
 }
 
 TEST(Win32Input, PointerUnitsAtEveryScale) {
-    // The same point of the picture gives the same units at scale 1 and 3.
+    // The same point of the picture gives the same units at scale 1 and 3,
+    // and after a change of scale.
+    const float x = static_cast<float>(100 * 14.88279 / 149), y = static_cast<float>(200 * 29.84375 / 764);
     for (int scale : {1, 3}) {
         EventQueue queue;
         Win32Input input(scale, queue);
-        input.translate(move((2 + 149) * scale, (2 + 382) * scale));
+        input.translate(move((2 + 100) * scale, (2 + 200) * scale));
         ASSERT_EQ(queue.size(), 1U);
-        EXPECT_FLOAT_EQ(queue[0].x, 14.88279F) << "scale " << scale;
-        EXPECT_FLOAT_EQ(queue[0].y, 14.921875F) << "scale " << scale;
+        EXPECT_FLOAT_EQ(queue[0].x, x) << "scale " << scale;
+        EXPECT_FLOAT_EQ(queue[0].y, y) << "scale " << scale;
     }
     EventQueue queue;
     Win32Input input(1, queue);
     input.rescale(2);
-    input.translate(move(4, 4));
+    input.translate(move(204, 404));
     ASSERT_EQ(queue.size(), 1U);
-    EXPECT_EQ(queue[0].x, 0.0F);
+    EXPECT_FLOAT_EQ(queue[0].x, x);
+    EXPECT_FLOAT_EQ(queue[0].y, y);
+
+    // Left of and above the window, while a button holds the pointer: the
+    // halves are signed.
+    input.translate(pointer(msg::left_down, 50, 50));
+    input.translate(move(-20, -10));
+    ASSERT_EQ(queue.size(), 2U);
+    EXPECT_FLOAT_EQ(queue[1].x, static_cast<float>(-24 * 14.88279 / 298));
+    EXPECT_FLOAT_EQ(queue[1].y, static_cast<float>(-14 * 29.84375 / 1528));
 }
 
 TEST(Win32Input, WhatTheWindowProcedureIsTold) {

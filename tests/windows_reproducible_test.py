@@ -34,9 +34,8 @@ def main():
     parser.add_argument("--built", nargs=3, required=True)
     args = parser.parse_args()
 
-    epoch = os.environ.get("SOURCE_DATE_EPOCH") or subprocess.run(
-        ["git", "-C", args.source, "log", "-1", "--format=%ct"], capture_output=True, text=True,
-        check=True).stdout.strip()
+    with open(os.path.join(os.path.dirname(args.built[1]), "windows-package", "SOURCE_DATE_EPOCH")) as f:
+        epoch = f.read().strip()
     with tempfile.TemporaryDirectory(prefix="another-folder-") as scratch:
         copy = os.path.join(scratch, "quilmorant-source-elsewhere")
         for name in source_files(args.source):

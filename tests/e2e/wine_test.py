@@ -126,10 +126,12 @@ class WineSession(wt.Session):
         check(self.window != "ended", "the program ended at start, status %s, stderr %r"
               % (self.program.returncode, self.program.stderr.read()))
         # Shown and managed: openbox has framed it (focus before that is
-        # refused); and what it showed first, how long after that.
-        wait_for(lambda: wt.frame_extents(self), 10, "openbox to frame the window")
+        # refused) and mapped it; and what it showed first, how long after.
+        wait_for(lambda: wt.frame_extents(self) and self.client_geometry()["map state"] == "IsViewable", 10,
+                 "openbox to frame and map the window")
         shown_at = time.monotonic()
-        self.first_picture = (self.slot(), time.monotonic() - shown_at)
+        # Wine puts a window's picture on the X window a little after it maps it.
+        self.first_picture = (wait_for(lambda: self.slot(), 5, "a frame"), time.monotonic() - shown_at)
         return self
 
     def close(self):
@@ -203,7 +205,7 @@ def case_start_up_pace(s):
     wt.case_start_up_pace(s)
     slot, after = s.first_picture
     print("slot %s on screen %.2f s after the window appeared" % (slot, after))
-    check(slot in (0, 1) or (slot is not None and after > 0.9), "the window first showed slot %s" % slot)
+    check(slot in (0, 1) or after > 0.9, "the window first showed slot %s" % slot)
 
 
 def case_step_keys(s):
