@@ -339,8 +339,14 @@ def case_failure_named(s):
 
 def case_counter_file(s):
     """The loop's counts, readable while it runs: one tick and one present a
-    second at start; at full speed many ticks and a present at most once a
-    refresh (60 Hz: Xvfb states no rate)."""
+    second at start; at full speed many ticks, and a present at most once a
+    refresh of the screen, at the rate the system states: a 30 Hz mode given
+    to Xvfb, which Wine reads through RandR, well below the 60 Hz the
+    program would take without one. (Wine's timers wake a millisecond or
+    more late, more on a busy machine, so there are fewer.)"""
+    s.x("xrandr", "--newmode", "test30", "19.20", "800", "840", "968", "1056", "600", "601", "605", "606")
+    s.x("xrandr", "--addmode", "screen", "test30")
+    s.x("xrandr", "--output", "screen", "--mode", "test30")
     with tempfile.TemporaryDirectory() as scratch:
         path = os.path.join(scratch, "counters")
         s.env["QUILMORANT_COUNTERS"] = "Z:" + path.replace("/", "\\")
@@ -357,14 +363,14 @@ def case_counter_file(s):
         time.sleep(0.5)
         ticks, presents = wt.read_counters(path)
         start = time.monotonic()
-        time.sleep(1)
+        time.sleep(2)
         later, later_presents = wt.read_counters(path)
         seconds = time.monotonic() - start
-        print("full speed: %.0f ticks and %.1f presents a second" % ((later - ticks) / seconds,
-                                                                       (later_presents - presents) / seconds))
+        rate = (later_presents - presents) / seconds
+        print("full speed: %.0f ticks and %.1f presents a second" % ((later - ticks) / seconds, rate))
         check((later - ticks) / seconds > 100000, "full speed counts %d ticks in %.2f s" % (later - ticks, seconds))
-        check(later_presents - presents <= 61 * seconds + 2, "%d presents in %.2f s" % (later_presents - presents,
-                                                                                          seconds))
+        check(later_presents - presents <= 30 * seconds + 2, "%.1f presents a second at 30 Hz" % rate)
+        check(rate > 15, "%.1f presents a second at 30 Hz" % rate)
 
 
 def user_folder(s):
