@@ -106,8 +106,7 @@ class Counters:
         self.path = path
 
     def read(self):
-        with open(self.path, "rb") as f:
-            return struct.unpack("=QQ", f.read(16))
+        return wt.read_counters(self.path)
 
 
 def measure(s, counters, seconds):

@@ -57,6 +57,7 @@ add_custom_command(
           -P ${PROJECT_SOURCE_DIR}/cmake/pack_windows.cmake
   DEPENDS quilmorant ${WINDOWS_ICON} ${CMAKE_CURRENT_BINARY_DIR}/README.txt.in ${PROJECT_SOURCE_DIR}/LICENSE
           ${windows_dir}/installer.nsi ${PROJECT_SOURCE_DIR}/cmake/pack_windows.cmake
+          ${PROJECT_SOURCE_DIR}/cmake/PackageTime.cmake
   COMMENT "Packing the zip and the installer"
   VERBATIM)
 add_custom_target(windows_package ALL DEPENDS ${WINDOWS_ZIP} ${WINDOWS_INSTALLER})

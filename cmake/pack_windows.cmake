@@ -5,16 +5,11 @@
 # INSTALLER defined.
 
 # The files' time: SOURCE_DATE_EPOCH when the builder sets it, else the last
-# commit's.
-if(DEFINED ENV{SOURCE_DATE_EPOCH})
-  set(epoch $ENV{SOURCE_DATE_EPOCH})
-else()
-  execute_process(COMMAND git -C ${SOURCE} log -1 --format=%ct
-                  OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed)
-  if(failed OR epoch STREQUAL "")
-    message(FATAL_ERROR "no time for the packed files: set SOURCE_DATE_EPOCH (not a git checkout)")
-  endif()
-endif()
+# commit's, else the date of the changelog's latest entry, as for the Debian
+# package (cmake/PackageTime.cmake).
+set(CPACK_QUILMORANT_SOURCE_DIR ${SOURCE})
+include(${SOURCE}/cmake/PackageTime.cmake)
+set(epoch $ENV{SOURCE_DATE_EPOCH})
 
 # The folder the zip holds, its text files with Windows' line ends; and the
 # time taken, for a build that is to repeat this one.

@@ -1,6 +1,7 @@
 // The entry point: reads the command line, opens the window and runs the
 // program on it until the exit sequence ends the process.
 
+#include <memory>
 #include <string>
 
 #include "core/event_queue.h"
@@ -9,10 +10,11 @@
 #include "frames/image_holders.h"
 #include "frames/stored_records.h"
 #include "view/command_line.h"
+#include "view/counter_file.h"
 #include "view/desktop_host.h"
 #include "view/form1.h"
-#include "view/host_process.h"
 #include "view/open_platform.h"
+#include "view/tell_user.h"
 
 int main(int argc, char** argv) {
     const CommandLine command = read_command_line({argv + 1, argv + argc});

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "view/tell_user.h"
+
 std::wstring utf16(const std::string& utf8) {
     if (utf8.empty()) return {};
     const int size = static_cast<int>(utf8.size());
@@ -31,4 +33,21 @@ std::string system_message(unsigned long code) {
 FatalError win32_call_failed(const std::string& call) {
     const DWORD code = GetLastError();
     return FatalError(call + " failed: " + system_message(code) + " (error " + std::to_string(code) + ")");
+}
+
+void tell_user(UserStream stream, const std::string& text) {
+    HANDLE handle = GetStdHandle(stream == UserStream::out ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+    const DWORD type = handle != nullptr && handle != INVALID_HANDLE_VALUE ? GetFileType(handle) : FILE_TYPE_UNKNOWN;
+    DWORD written = 0;
+    if (type == FILE_TYPE_CHAR) {
+        // A console, which shows UTF-16 whatever its code page.
+        const std::wstring wide = utf16(text);
+        if (WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr)) return;
+    }
+    if (type == FILE_TYPE_DISK || type == FILE_TYPE_PIPE || type == FILE_TYPE_CHAR) {
+        if (WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr)) return;
+    }
+    // Started from its icon or the Start menu, the program has no console.
+    const UINT icon = stream == UserStream::error ? MB_ICONERROR : MB_ICONINFORMATION;
+    MessageBoxW(nullptr, utf16(text).c_str(), L"Quilmorant", MB_OK | icon);
 }
