@@ -484,7 +484,10 @@ def case_other_keys_do_nothing(s):
     wait_for_slot(s, phase_plus(at, 1))
 
 
-def case_mouse_drive(s):
+def case_mouse_drive(s, missed=1):
+    """`missed`: how many frames of the resumed run the first screenshot may
+    miss (one on a loaded machine; more where the window system puts a
+    picture on screen later, as Wine does)."""
     s.start()
     s.focus()
     right_after_a_tick(s)  # loading is over: what start-up sets stays set
@@ -502,7 +505,7 @@ def case_mouse_drive(s):
     s.xdotool("click", 1)  # mouse-drive off: forward running comes back, at 80 ms a frame
     got = changes(s, 4, 5)
     # 80 ms a frame: a screenshot on a loaded machine may miss one.
-    check(got[0] in (phase_plus(at, 2), phase_plus(at, 3)), "resumed forward run from %d: %s" % (at, got))
+    check(got[0] in [phase_plus(at, 2 + d) for d in range(missed + 1)], "resumed forward run from %d: %s" % (at, got))
     steps = [(b - a) % 18 for a, b in zip(got, got[1:])]
     check(all(1 <= d <= 3 for d in steps), "forward running after the click: %s" % got)
 

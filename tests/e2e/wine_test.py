@@ -241,7 +241,7 @@ def case_pointer_pace(s):
 
 
 def case_mouse_drive(s):
-    wt.case_mouse_drive(s)
+    wt.case_mouse_drive(s, missed=3)
 
 
 def case_pointer_outside_area(s):
