@@ -12,6 +12,7 @@
 #include "view/drawing_area.h"
 #include "view/win32/win32_input.h"
 #include "view/win32/win32_text.h"
+#include "view/window_identity.h"
 
 #ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
 #define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002  // Windows 10 1803 on; older headers lack it
@@ -30,9 +31,7 @@ static_assert(win32_message::close == WM_CLOSE && win32_message::query_end_sessi
 
 namespace {
 
-constexpr const char* caption = "Quilmorant In 3Lifts SpaceBar+-/*mouse,. ESC";
 constexpr const wchar_t* class_name = L"Quilmorant";
-constexpr Micros sixty_hertz = 16'667;
 
 // A caption bar and a fixed border, and nothing else: no system menu, so no
 // minimise, maximise or close button, and no sizing border.
@@ -90,7 +89,7 @@ struct Win32Platform::State {
     bool visible = false;
     bool capturing = false;
     HMONITOR monitor = nullptr;
-    Micros refresh = sixty_hertz;
+    Micros refresh = window_identity::sixty_hertz;
     // A failure inside the window procedure, thrown once the dispatch that
     // ran it has returned: exceptions do not cross the system's frames.
     std::string failure;
@@ -128,8 +127,8 @@ void Win32Platform::State::register_class() {
 void Win32Platform::State::create_window() {
     // Where the system places it, at a size fixed as soon as the density of
     // its monitor is known.
-    window = CreateWindowExW(extended_style, class_name, utf16(caption).c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
-                             da::client_width, da::client_height, nullptr, nullptr, instance, this);
+    window = CreateWindowExW(extended_style, class_name, utf16(window_identity::caption).c_str(), style, CW_USEDEFAULT,
+                             CW_USEDEFAULT, da::client_width, da::client_height, nullptr, nullptr, instance, this);
     if (window == nullptr) throw win32_call_failed("CreateWindowExW");
     throw_failure();
     dc = GetDC(window);
@@ -200,7 +199,7 @@ void Win32Platform::State::measure_refresh() {
     Micros period = 0;
     if (GetMonitorInfoW(monitor, &info) && EnumDisplaySettingsW(info.szDevice, ENUM_CURRENT_SETTINGS, &mode))
         period = refresh_period_for(mode.dmDisplayFrequency);
-    refresh = period > 0 ? period : sixty_hertz;
+    refresh = period > 0 ? period : window_identity::sixty_hertz;
 }
 
 // Moved to a monitor of another density: the size and scale it asks for
