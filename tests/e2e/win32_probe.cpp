@@ -6,6 +6,8 @@
 //   win32_probe window     prints one "name value" line each
 //   win32_probe close      posts WM_CLOSE to the window
 //   win32_probe message N  prints FormatMessage's text for error N, in UTF-8
+//   win32_probe box        prints the text of the program's message box, in
+//                          UTF-8, and presses its OK
 
 #include <windows.h>
 
@@ -51,12 +53,30 @@ int print_message(unsigned long code) {
     return length > 0 ? 0 : 1;
 }
 
+// The message box the program shows when it has no standard error: a
+// dialog of its own class with the caption Quilmorant, its text in the
+// static control that message boxes number 0xFFFF.
+int print_message_box() {
+    HWND box = FindWindowW(L"#32770", L"Quilmorant");
+    if (box == nullptr) {
+        std::fprintf(stderr, "win32_probe: no message box\n");
+        return 1;
+    }
+    wchar_t text[1024] = {};
+    const UINT length = GetDlgItemTextW(box, 0xFFFF, text, 1024);
+    char utf8[4096] = {};
+    WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), utf8, sizeof utf8 - 1, nullptr, nullptr);
+    std::fputs(utf8, stdout);
+    return PostMessageW(box, WM_COMMAND, IDOK, 0) ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
     // Sizes as the window itself has them, not scaled for this probe.
     SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
     if (argc == 3 && std::strcmp(argv[1], "message") == 0) return print_message(std::strtoul(argv[2], nullptr, 10));
+    if (argc == 2 && std::strcmp(argv[1], "box") == 0) return print_message_box();
     if (argc != 2) {
-        std::fprintf(stderr, "usage: win32_probe window|close|message N\n");
+        std::fprintf(stderr, "usage: win32_probe window|close|message N|box\n");
         return 2;
     }
     HWND window = find_window();

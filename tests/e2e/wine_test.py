@@ -337,6 +337,28 @@ def case_failure_named(s):
     check(reason == system, "reason %r, where the system says %r" % (reason, system))
 
 
+def case_failure_without_stderr(s):
+    """Started with no standard error (as from its icon), the program says
+    why it stopped in a message box, and ends with status 1 once it is
+    closed."""
+    path = r"C:\no-such-folder\counters"
+    s.env["QUILMORANT_COUNTERS"] = path
+    program = subprocess.Popen([WINE, s.args.program], env=s.env, stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, preexec_fn=lambda: os.close(2))
+    try:
+        wait_for(lambda: subprocess.run(["xdotool", "search", "--name", "^Quilmorant$"], env=s.env,
+                                        capture_output=True).returncode == 0, 30, "the message box")
+        text = s.wine(s.args.probe, "box").replace("\r", "")
+        print("the message box says %r" % text)
+        check(text.startswith('quilmorant: CreateFileW on the counter file "%s" failed: ' % path)
+              and text.rstrip().endswith("(error 3)"), "the message box says %r" % text)
+        check(program.wait(timeout=10) == 1, "status %s after the box was closed" % program.returncode)
+    finally:
+        if program.poll() is None:
+            program.kill()
+            program.wait()
+
+
 def case_counter_file(s):
     """The loop's counts, readable while it runs: one tick and one present a
     second at start; at full speed many ticks, and a present at most once a
