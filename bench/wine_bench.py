@@ -89,8 +89,11 @@ def time_to_picture(s, exe, caption, shows):
                 window = found[0] if found else None
                 continue
             data = subprocess.run(["xwd", "-id", window, "-silent"], env=s.env, capture_output=True).stdout
-            if len(data) >= 100 and shows(wt.Screenshot(data)):
-                return time.monotonic() - start
+            try:
+                if shows(wt.Screenshot(data)):
+                    return time.monotonic() - start
+            except wt.Failure:  # not mapped yet, or a window Wine has not finished making
+                pass
         raise wt.Failure("no picture from %s in 30 s" % exe)
     finally:
         program.kill()
@@ -184,8 +187,8 @@ def report(starts, results):
     print()
     print("%-26s %16s %16s" % ("", "quilmorant.exe", "bare window"))
     print("%-26s %13.0f KiB %13.0f KiB" % ("size", os.path.getsize(PROGRAM) / 1024, os.path.getsize(REFERENCE) / 1024))
-    print("%-26s %16s %16s" % ("imports", ", ".join(imports(PROGRAM)), ""))
-    print("%-26s %16s %16s" % ("", "", ", ".join(imports(REFERENCE))))
+    print("%-26s %s" % ("imports, quilmorant.exe", ", ".join(imports(PROGRAM))))
+    print("%-26s %s" % ("imports, bare window", ", ".join(imports(REFERENCE))))
     ours, ref = statistics.median(starts["quilmorant.exe"]), statistics.median(starts["reference"])
     print("%-26s %13.0f ms %13.0f ms   (%+.0f %%; target +20 %% at most)" % (
         "first picture, median", ours * 1000, ref * 1000, (ours / ref - 1) * 100))
