@@ -31,7 +31,7 @@ ARGS = argparse.ArgumentParser()
 ARGS.add_argument("build")
 ARGS.add_argument("records")
 ARGS.add_argument("--seconds", type=float, default=10, help="each span; the one-second pace gets twice this")
-ARGS.add_argument("--starts", type=int, default=7, help="starts of each program, for the first picture")
+ARGS.add_argument("--starts", type=int, default=21, help="starts of each program, for the first picture")
 OPT = ARGS.parse_args()
 
 PROGRAM = os.path.join(OPT.build, "quilmorant.exe")
@@ -189,12 +189,15 @@ def report(starts, results):
     print("%-26s %13.0f KiB %13.0f KiB" % ("size", os.path.getsize(PROGRAM) / 1024, os.path.getsize(REFERENCE) / 1024))
     print("%-26s %s" % ("imports, quilmorant.exe", ", ".join(imports(PROGRAM))))
     print("%-26s %s" % ("imports, bare window", ", ".join(imports(REFERENCE))))
-    ours, ref = statistics.median(starts["quilmorant.exe"]), statistics.median(starts["reference"])
-    print("%-26s %13.0f ms %13.0f ms   (%+.0f %%; target +20 %% at most)" % (
-        "first picture, median", ours * 1000, ref * 1000, (ours / ref - 1) * 100))
-    print("%-26s %6.0f..%-6.0f ms %6.0f..%-6.0f ms   (%d starts each)" % (
-        "first picture, range", min(starts["quilmorant.exe"]) * 1000, max(starts["quilmorant.exe"]) * 1000,
-        min(starts["reference"]) * 1000, max(starts["reference"]) * 1000, len(starts["reference"])))
+    # On a busy machine the medians scatter by hundreds of milliseconds from
+    # run to run; the fastest start of each is the steadier comparison.
+    for what, pick in (("median", statistics.median), ("fastest", min)):
+        ours, ref = pick(starts["quilmorant.exe"]), pick(starts["reference"])
+        print("%-26s %13.0f ms %13.0f ms   (%+.0f %%; target +20 %% at most)" % (
+            "first picture, " + what, ours * 1000, ref * 1000, (ours / ref - 1) * 100))
+    print("%-26s %13.0f ms %13.0f ms   (%d starts of each, taken in turn)" % (
+        "first picture, slowest", max(starts["quilmorant.exe"]) * 1000, max(starts["reference"]) * 1000,
+        len(starts["reference"])))
     print()
     print("%-11s %9s %12s %12s %8s %9s %9s %11s %6s" % (
         "pace", "pause", "asked /s", "measured /s", "error", "presents", "program", "wineserver", "Xvfb"))
