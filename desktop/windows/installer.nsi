@@ -63,6 +63,8 @@ Section "Uninstall"
   ; The folder of per-user programs, if the installer was the one to make it.
   RMDir "$LOCALAPPDATA\Programs"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
+  ; The list of apps itself, if the installer was the one to make it.
+  DeleteRegKey /ifempty HKCU "Software\Microsoft\Windows\CurrentVersion\Uninstall"
   ; The uninstaller runs from a copy in the temporary folder, which it marks
   ; for deletion at the next start; the folder of that copy goes after it.
   RMDir /REBOOTOK "$EXEDIR"

@@ -410,9 +410,12 @@ def tree(top):
 
 
 def registry_keys(s):
-    """The user's registry keys, as the stopped server wrote them out."""
+    """The user's registry keys, as the stopped server wrote them out; less
+    the list of apps itself, which a first installer makes and the
+    uninstaller takes away again only when it is empty."""
+    apps = "[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall]"
     with open(os.path.join(s.args.prefix, "user.reg"), encoding="utf-8", errors="replace") as f:
-        return {line.split("]", 1)[0] + "]" for line in f if line.startswith("[")}
+        return {line.split("]", 1)[0] + "]" for line in f if line.startswith("[")} - {apps}
 
 
 def case_installer(s):
