@@ -185,8 +185,12 @@ void Win32Platform::State::put(HDC target, int first, int end) {
     band.bmiHeader.biBitCount = 32;  // 0xXXRRGGBB, as drawing_area paints
     band.bmiHeader.biCompression = BI_RGB;
     const std::uint32_t* bits = pixels.data() + static_cast<std::size_t>(first) * static_cast<std::size_t>(width);
+    // No lines set is no failure when the window shows none of them
+    // (minimised, say): only a 0 that comes with an error is one.
+    SetLastError(0);
     if (SetDIBitsToDevice(target, 0, first, static_cast<DWORD>(width), static_cast<DWORD>(rows), 0, 0, 0,
-                          static_cast<UINT>(rows), bits, &band, DIB_RGB_COLORS) == 0)
+                          static_cast<UINT>(rows), bits, &band, DIB_RGB_COLORS) == 0 &&
+        GetLastError() != 0)
         throw win32_call_failed("SetDIBitsToDevice");
 }
 
