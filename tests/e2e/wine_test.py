@@ -337,6 +337,20 @@ def case_failure_named(s):
     check(reason == system, "reason %r, where the system says %r" % (reason, system))
 
 
+def case_command_line(s):
+    """--version and --help on the standard output, the Windows program's own
+    words on the display; a wrong argument: the usage on the standard error,
+    status 2."""
+    status, out, err = s.run(s.args.program, "--version")
+    check((status, out, err) == (0, "quilmorant 1.0.0\n", ""), "--version: %r" % ((status, out, err),))
+    status, out, err = s.run(s.args.program, "--help")
+    check(status == 0 and out.startswith("usage: quilmorant") and "scale of the monitor" in out
+          and "WAYLAND_DISPLAY" not in out, "--help: %r" % ((status, out, err),))
+    status, out, err = s.run(s.args.program, "--scale", "9")
+    check(status == 2 and out == "" and err.startswith("quilmorant: --scale takes a whole number 1..8"),
+          "--scale 9: %r" % ((status, out, err),))
+
+
 def case_failure_without_stderr(s):
     """Started with no standard error (as from its icon), the program says
     why it stopped in a message box, and ends with status 1 once it is
