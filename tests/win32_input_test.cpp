@@ -67,9 +67,7 @@ TEST(Win32Input, InputForTheDrawingArea) {
         {"a move where the pointer already is is none of the user's",
          {move(40, 40), move(40, 40), move(41, 40)},
          "move move"},
-        {"coming back after leaving is a move, at the same place too",
-         {move(40, 40), {msg::mouse_leave}, move(40, 40)},
-         "move move"},
+        {"nor one where a click just was", {pointer(msg::left_down, 50, 50), move(50, 50), move(50, 51)}, "move"},
         {"a click: press and release over the area",
          {pointer(msg::left_down, 50, 50), pointer(msg::left_up, 50, 50)},
          "click"},
@@ -142,12 +140,6 @@ TEST(Win32Input, WhatTheWindowProcedureIsTold) {
     EXPECT_TRUE(may_end.handled);
     EXPECT_EQ(may_end.result, 1);
     EXPECT_FALSE(input.translate({0x000F}).handled) << "WM_PAINT is the platform's";
-
-    // Hearing when the pointer leaves: asked once each time it comes.
-    EXPECT_TRUE(input.translate(move(10, 10)).watch_leave);
-    EXPECT_FALSE(input.translate(move(11, 10)).watch_leave);
-    input.translate({msg::mouse_leave});
-    EXPECT_TRUE(input.translate(move(11, 10)).watch_leave);
 
     // The capture follows the buttons held over the area.
     input.translate(pointer(msg::left_down, 1, 1));

@@ -14,12 +14,16 @@ constexpr double double_click_distance = 4;  // pixels at scale 1, each way
 }  // namespace
 
 void PointerTracker::motion(double x, double y, EventQueue& out) {
+    const bool moved = !seen_ || x != seen_x_ || y != seen_y_;
+    seen_at(x, y);
+    if (!moved) return;
     if (!da::in_inner_area(x, y, scale_) && held_ == 0) return;
     const da::Units at = da::units_at(x, y, scale_);
     out.post({WindowEvent::Kind::mouse_move, 0, at.x, at.y});
 }
 
 void PointerTracker::press(Button button, double x, double y, std::uint32_t time_ms, EventQueue& out) {
+    seen_at(x, y);
     // The server's clock wraps; unsigned arithmetic keeps the gap right.
     const double reach = double_click_distance * scale_;
     const bool close_to_last =
@@ -28,6 +32,7 @@ void PointerTracker::press(Button button, double x, double y, std::uint32_t time
 }
 
 void PointerTracker::classed_press(Button button, double x, double y, bool second, EventQueue& out) {
+    seen_at(x, y);
     take_press(button, x, y, second, out);
 }
 
@@ -50,6 +55,7 @@ bool PointerTracker::take_press(Button button, double x, double y, bool second, 
 }
 
 void PointerTracker::release(Button button, double x, double y, EventQueue& out) {
+    seen_at(x, y);
     held_ &= static_cast<std::uint8_t>(~bit(button));
     if (button != Button::left) return;
     if (left_press_over_area_ && da::in_inner_area(x, y, scale_)) out.post({WindowEvent::Kind::click});

@@ -23,14 +23,6 @@ int high_y(std::int64_t lparam) { return static_cast<std::int16_t>((lparam >> 16
 
 }  // namespace
 
-void Win32Input::move(std::int64_t lparam) {
-    const int x = low_x(lparam), y = high_y(lparam);
-    if (over_window_ && x == last_x_ && y == last_y_) return;
-    last_x_ = x;
-    last_y_ = y;
-    pointer_.motion(x, y, queue_);
-}
-
 Win32Input::Answer Win32Input::translate(const Message& m) {
     const Answer handled{true, 0};
     const int x = low_x(m.lparam), y = high_y(m.lparam);
@@ -41,14 +33,7 @@ Win32Input::Answer Win32Input::translate(const Message& m) {
             if (m.wparam > 0 && m.wparam < 256)
                 queue_.post({WindowEvent::Kind::key_press, static_cast<std::int16_t>(m.wparam)});
             return handled;
-        case msg::mouse_move: {
-            Answer answer = handled;
-            answer.watch_leave = !over_window_;
-            move(m.lparam);
-            over_window_ = true;
-            return answer;
-        }
-        case msg::mouse_leave: over_window_ = false; return handled;
+        case msg::mouse_move: pointer_.motion(x, y, queue_); return handled;
         case msg::left_down: pointer_.classed_press(Button::left, x, y, false, queue_); return handled;
         case msg::left_double: pointer_.classed_press(Button::left, x, y, true, queue_); return handled;
         case msg::right_down:

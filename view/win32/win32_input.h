@@ -26,7 +26,6 @@ inline constexpr std::uint32_t middle_down = 0x0207;
 inline constexpr std::uint32_t middle_up = 0x0208;
 inline constexpr std::uint32_t middle_double = 0x0209;
 inline constexpr std::uint32_t capture_changed = 0x0215;
-inline constexpr std::uint32_t mouse_leave = 0x02A3;
 }  // namespace win32_message
 
 // The scale for a monitor of `dpi` dots per inch: dpi / 96 to the nearest
@@ -52,7 +51,6 @@ public:
     struct Answer {
         bool handled = false;  // return `result` instead of the default processing
         std::int64_t result = 0;
-        bool watch_leave = false;  // the pointer came over the window: ask to hear when it leaves
     };
 
     Win32Input(int scale, EventQueue& queue) : pointer_(scale), queue_(queue) {}
@@ -68,14 +66,9 @@ public:
     bool holding() const { return pointer_.holding(); }
 
 private:
-    void move(std::int64_t lparam);
-
+    // Moves where the pointer stands still (the system sends them as
+    // windows come and go around it) are none of the user's: the tracker
+    // passes on no report of the pointer where the window last saw it.
     PointerTracker pointer_;
     EventQueue& queue_;
-    // The pointer's last position over the window, while it has not left
-    // since: the system also sends moves where the pointer stands still (as
-    // windows come and go around it, as capture changes), and those are no
-    // moves of the user's. Coming over the window is a move, wherever it is.
-    bool over_window_ = false;
-    int last_x_ = 0, last_y_ = 0;
 };

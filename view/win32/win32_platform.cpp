@@ -27,7 +27,7 @@ static_assert(win32_message::close == WM_CLOSE && win32_message::query_end_sessi
               win32_message::right_down == WM_RBUTTONDOWN && win32_message::right_up == WM_RBUTTONUP &&
               win32_message::right_double == WM_RBUTTONDBLCLK && win32_message::middle_down == WM_MBUTTONDOWN &&
               win32_message::middle_up == WM_MBUTTONUP && win32_message::middle_double == WM_MBUTTONDBLCLK &&
-              win32_message::capture_changed == WM_CAPTURECHANGED && win32_message::mouse_leave == WM_MOUSELEAVE);
+              win32_message::capture_changed == WM_CAPTURECHANGED);
 
 namespace {
 
@@ -264,10 +264,6 @@ LRESULT Win32Platform::State::handle(UINT message, WPARAM wparam, LPARAM lparam)
     }
     const Win32Input::Answer answer = input.translate({message, wparam, static_cast<std::int64_t>(lparam)});
     follow_capture();
-    if (answer.watch_leave) {
-        TRACKMOUSEEVENT leave{sizeof leave, TME_LEAVE, window, 0};
-        TrackMouseEvent(&leave);
-    }
     if (answer.handled) return static_cast<LRESULT>(answer.result);
     return DefWindowProcW(window, message, wparam, lparam);
 }
