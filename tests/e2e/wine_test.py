@@ -240,6 +240,12 @@ def case_pointer_pace(s):
     check(0.75 < rate / expected_rate(140, 340) < 1.33, "pace %.1f at (140, 340)" % rate)
 
 
+def case_pointer_enters(s):
+    """The pointer comes over the window without moving, as another window
+    above it goes: a move at the point of entry."""
+    wt.case_pointer_enters(s)
+
+
 def case_mouse_drive(s):
     wt.case_mouse_drive(s, missed=3)
 
