@@ -61,8 +61,8 @@ class WineSession(wt.Session):
                 # The desktop's density and double-click time, as a user
                 # sets them in the Control Panel; each case sets its own,
                 # since the prefix is shared.
-                self.wine("reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t", "REG_DWORD",
-                          "/d", str(dpi), "/f")
+                self.first_program("reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t",
+                                   "REG_DWORD", "/d", str(dpi), "/f")
                 self.wine("reg", "add", r"HKCU\Control Panel\Mouse", "/v", "DoubleClickSpeed", "/t", "REG_SZ",
                           "/d", str(double_click_ms), "/f")
         except BaseException:
@@ -76,6 +76,18 @@ class WineSession(wt.Session):
         self.server = subprocess.Popen([WINESERVER, "--foreground", "--persistent"], env=self.env,
                                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                        stderr=subprocess.DEVNULL)
+
+    def first_program(self, *command):
+        """The first Windows program of a new server, which starts Wine's
+        services beside it. Seen once in many runs on a busy machine: Wine
+        did not find the program then ("ShellExecuteEx failed: Internal
+        error"). That is Wine's start, not the program under test: it is
+        run once more, saying so; a second failure fails the case."""
+        status, out, err = self.run(*command)
+        if status != 0:
+            print("Wine's first program of the session failed (%r); running it again" % (out + err).strip())
+            time.sleep(1)
+            self.wine(*command)
 
     def stop_wineserver(self):
         if self.server and self.server.poll() is None:
