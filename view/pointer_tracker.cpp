@@ -9,7 +9,6 @@ namespace da = drawing_area;
 namespace {
 
 constexpr std::uint32_t double_click_ms = 500;
-constexpr double double_click_distance = 4;  // pixels at scale 1, each way
 
 }  // namespace
 
@@ -25,7 +24,7 @@ void PointerTracker::press(Button button, double x, double y, std::uint32_t time
     if (button != Button::left) return;
 
     // The server's clock wraps; unsigned arithmetic keeps the gap right.
-    const double reach = double_click_distance * scale_;
+    const double reach = reach_ * scale_;
     const bool second = have_last_press_ && time_ms - last_press_ms_ <= double_click_ms &&
                         std::abs(x - last_x_) <= reach && std::abs(y - last_y_) <= reach;
     if (second) {
