@@ -1,5 +1,6 @@
 // How late the platform wakes from a sleep, and what sleeping costs, on the
-// real platform. Needs a display (the test scripts start Xvfb for it).
+// real platform, the one the program would open (Wayland at WAYLAND_DISPLAY,
+// else X11 at DISPLAY). Needs a display (the scripts start their own).
 //
 // The main loop keeps its pace on a schedule, so a late wake does not slow
 // it (tools/run-whole-program-bench.sh measures the pace); it delays the
@@ -22,7 +23,7 @@
 #include "core/pause.h"
 #include "frames/image_holders.h"
 #include "frames/stored_records.h"
-#include "view/x11/x11_platform.h"
+#include "view/open_platform.h"
 
 namespace {
 
@@ -43,10 +44,13 @@ long peak_resident_kib() {
 
 int main() {
     ImageHolders holders(stored_records());
-    X11Platform platform(1);
+    EventQueue queue;
+    const std::unique_ptr<DesktopPlatform> opened = open_platform({1}, queue);
+    DesktopPlatform& platform = *opened;
     for (int holder = 1; holder <= 54; ++holder) {
         platform.present(holders.picture(holder));
-        platform.take_events();
+        platform.read_input();
+        queue.take();
     }
     const long resident_kib = peak_resident_kib();
 
@@ -64,7 +68,7 @@ int main() {
         const auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < row.repeats; ++i) {
             const Micros deadline = platform.now() + nominal;
-            while (platform.sleep_until(deadline)) platform.take_events();
+            for (platform.wait_for_input(deadline); !queue.empty(); platform.wait_for_input(deadline)) queue.take();
             late.push_back(static_cast<double>(platform.now() - deadline));
         }
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

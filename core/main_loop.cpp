@@ -3,47 +3,50 @@
 #include <algorithm>
 
 #include "core/event_pump.h"
+#include "core/fatal_error.h"
 #include "core/pause.h"
 #include "core/tick.h"
 
-void run_main_loop(AnimationState& state, const FrameTable& frames, Platform& platform, EventHandlers& handlers,
-                   LoopCounters& counters, Micros shown_at) {
-    Micros now = platform.now();
-    Micros due = now;                                          // when the next tick falls due
-    Micros next_frame = shown_at + platform.refresh_period();  // the earliest next present
-    const Picture* assigned = nullptr;                         // the latest tick's picture, not yet presented
-    bool input = false;                                        // events have arrived since the last pump
+void MainLoop::begin(Micros shown_at) {
+    begun_ = true;
+    next_frame_ = shown_at + platform_.refresh_period();
+}
 
-    for (;;) {
-        if (now - due > far_behind) due = now;
-
-        // Every tick that has fallen due, each followed by its pause (Delay):
-        // the pause moves the schedule on, and its pump has nothing to hand
-        // out, since any input arrived after the last of these ticks.
-        // (k cannot change between them: no handler runs until the pump.)
-        const Micros pause = pause_length(state.k);
-        std::uint64_t ran = 0;
-        while (due <= now) {
-            assigned = &tick(state, frames);
-            ++ran;
-            due += pause;
-        }
-        counters.ticks += ran;
-        if (input) pump_events(platform, handlers);
-
-        const Micros refresh = platform.refresh_period();
-        if (assigned != nullptr && now >= next_frame) {
-            platform.present(*assigned);
-            ++counters.presents;
-            assigned = nullptr;
-            next_frame = now + refresh;
-        }
-
-        // A picture waiting for its refresh wakes the loop then; otherwise the
-        // next tick does, but not before the next refresh: ticks that fall due
-        // sooner are run together when it comes.
-        const Micros wake = assigned != nullptr ? next_frame : std::max(due, next_frame);
-        input = platform.sleep_until(wake);
-        now = platform.now();
+Micros MainLoop::step(Micros now) {
+    if (queue_.closed()) return never;
+    if (!begun_) throw FatalError("the main loop stepped before start-up began it");
+    if (!scheduled_ || now - due_ > far_behind) {
+        due_ = now;
+        scheduled_ = true;
     }
+
+    // Every tick that has fallen due, each followed by its pause (Delay): the
+    // pause moves the schedule on, and its pump has nothing to hand out,
+    // since any input arrived after the last of these ticks. (k cannot change
+    // between them: no handler runs until the pump.)
+    const Micros pause = pause_length(state_.k);
+    std::uint64_t ran = 0;
+    while (due_ <= now) {
+        assigned_ = &tick(state_, frames_);
+        ++ran;
+        due_ += pause;
+    }
+    counters_.ticks += ran;
+    if (!queue_.empty()) {
+        pump_events(platform_, queue_, handlers_);
+        if (queue_.closed()) return never;
+    }
+
+    const Micros refresh = platform_.refresh_period();
+    if (assigned_ != nullptr && now >= next_frame_) {
+        platform_.present(*assigned_);
+        ++counters_.presents;
+        assigned_ = nullptr;
+        next_frame_ = now + refresh;
+    }
+
+    // A picture waiting for its refresh wants the loop then; otherwise the
+    // next tick does, but not before the next refresh: ticks that fall due
+    // sooner are run together when it comes.
+    return assigned_ != nullptr ? next_frame_ : std::max(due_, next_frame_);
 }

@@ -1,21 +1,26 @@
 #pragma once
-// The main loop: tick, pause, pump, for ever, on an exact schedule.
+// The main loop: tick, pause, pump, for ever, on an exact schedule, run one
+// step at a time by whatever hosts the program.
 //
 // Tick i + 1 falls due pause_length(k) after tick i fell due, k as it stood
 // when that pause began, so what a tick, a present and a pump cost comes out
-// of the next pause instead of adding to it. The loop sleeps until the next
-// tick falls due, input arrives or the next screen refresh comes, whichever
-// is first; when ticks fall due faster than the screen refreshes, it runs
-// those that have fallen due one after another when it wakes. Input is
-// handled after the last tick that fell due before it arrived, which is
-// where the pump at the end of that tick's pause would have handled it, so
-// every handler sees what it would in a loop that ticks, waits and pumps one
-// tick at a time. The screen gets the latest tick's picture at most once a
-// refresh, and before any sleep longer than a refresh.
+// of the next pause instead of adding to it. A step runs every tick that has
+// fallen due, one after another, then hands out the input that has arrived:
+// input is handled after the last tick that fell due before it arrived,
+// which is where the pump at the end of that tick's pause would have handled
+// it, so every handler sees what it would in a loop that ticks, waits and
+// pumps one tick at a time. The screen gets the latest tick's picture at most
+// once a refresh, and before any wait longer than a refresh.
+//
+// A desktop host calls step() in a loop around its platform's wait (see
+// view/desktop_host.h); a page calls it from its timer, its input and its
+// animation-frame callbacks. Either way the step never waits itself.
 
 #include <cstdint>
+#include <limits>
 
 #include "core/animation_state.h"
+#include "core/event_queue.h"
 #include "core/platform.h"
 #include "frames/frame_table.h"
 
@@ -26,12 +31,45 @@ struct LoopCounters {
 };
 
 // Falling further behind than this (the process was stopped, the machine
-// slept) restarts the schedule from now instead of running the missed ticks
-// in a burst.
+// slept, a page was hidden) restarts the schedule from now instead of
+// running the missed ticks in a burst.
 inline constexpr Micros far_behind = 250'000;
 
-// Called by start-up once the frame table is full; `shown_at` is when frame
-// 0 was presented. Returns only by an exception (a fatal error, or a test's
-// fake platform ending the run); the exit sequence ends the process.
-void run_main_loop(AnimationState& state, const FrameTable& frames, Platform& platform, EventHandlers& handlers,
-                   LoopCounters& counters, Micros shown_at);
+// What step() returns once the program has ended: no wake is wanted.
+inline constexpr Micros never = std::numeric_limits<Micros>::max();
+
+class MainLoop {
+public:
+    MainLoop(AnimationState& state, const FrameTable& frames, Platform& platform, EventQueue& queue,
+             EventHandlers& handlers, LoopCounters& counters)
+        : state_(state),
+          frames_(frames),
+          platform_(platform),
+          queue_(queue),
+          handlers_(handlers),
+          counters_(counters) {}
+
+    // Start-up, once the frame table is full: frame 0 went on screen at
+    // `shown_at`. The first tick falls due at the first step.
+    void begin(Micros shown_at);
+
+    // One pass at `now`: the ticks that have fallen due, the events waiting
+    // in the queue, and the latest picture if its refresh has come. Returns
+    // when the loop next wants to run (input wants it sooner), or `never`
+    // once the exit sequence has run.
+    Micros step(Micros now);
+
+private:
+    AnimationState& state_;
+    const FrameTable& frames_;
+    Platform& platform_;
+    EventQueue& queue_;
+    EventHandlers& handlers_;
+    LoopCounters& counters_;
+
+    bool begun_ = false;
+    bool scheduled_ = false;             // the first step sets `due_`
+    Micros due_ = 0;                     // when the next tick falls due
+    Micros next_frame_ = 0;              // the earliest next present
+    const Picture* assigned_ = nullptr;  // the latest tick's picture, not yet presented
+};

@@ -2,8 +2,8 @@
 
 #include "core/event_pump.h"
 
-void start_up(AnimationState& state, FrameTable& frames, ImageHolders& holders, Platform& platform,
-              EventHandlers& handlers, LoopCounters& counters) {
+void start_up(AnimationState& state, FrameTable& frames, ImageHolders& holders, Platform& platform, EventQueue& queue,
+              EventHandlers& handlers, MainLoop& loop) {
     // Frame 0 is on screen before any event is pumped; the window then stays
     // responsive while the rest load, one pump after each.
     frames[0] = &holders.picture(1);
@@ -11,7 +11,8 @@ void start_up(AnimationState& state, FrameTable& frames, ImageHolders& holders, 
     const Micros shown_at = platform.now();
     for (int slot = 1; slot < frame_count; ++slot) {
         frames[static_cast<std::size_t>(slot)] = &holders.picture(slot + 1);
-        pump_events(platform, handlers);
+        pump_events(platform, queue, handlers);
+        if (queue.closed()) return;
     }
 
     // Only these four: whatever the handlers wrote to the other fields during
@@ -21,5 +22,5 @@ void start_up(AnimationState& state, FrameTable& frames, ImageHolders& holders, 
     state.hl = 0;
     state.updo = 1;
 
-    run_main_loop(state, frames, platform, handlers, counters, shown_at);
+    loop.begin(shown_at);
 }

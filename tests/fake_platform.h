@@ -1,9 +1,11 @@
 #pragma once
-// An in-memory platform with a clock of its own: time passes only when the
-// program sleeps, and input arrives at the moments a test gives. It records
-// what the program asks of it. The program's endless loop ends in a test
-// either through the exit sequence (ProcessEnded) or when it would sleep past
-// `end_at` or after `end_after_presents` presents (ScriptEnded).
+// An in-memory desktop platform with a clock of its own: time passes only
+// when the program waits, and input arrives at the moments a test gives. It
+// records what the program asks of it. The program's endless loop ends in a
+// test either through the exit sequence (ProcessEnded; or, with
+// `end_returns`, by returning from end_process as a page's host does) or
+// when it would wait past `end_at` or after `end_after_presents` presents
+// (ScriptEnded).
 
 #include <deque>
 #include <limits>
@@ -14,11 +16,12 @@
 #include "core/platform.h"
 #include "frames/image_holders.h"
 #include "frames/stored_records.h"
+#include "view/desktop_host.h"
 
 struct ProcessEnded {};
 struct ScriptEnded {};
 
-class FakePlatform final : public Platform {
+class FakePlatform final : public DesktopPlatform {
 public:
     struct Call {
         enum class Kind { present, sleep, take, clear, end } kind;
@@ -31,6 +34,7 @@ public:
         WindowEvent event;
     };
 
+    EventQueue queue;  // where the input goes, as on a real platform
     Micros clock = 1'000'000;
     Micros refresh = 16'667;
     Micros end_at = std::numeric_limits<Micros>::max();
@@ -42,7 +46,7 @@ public:
     Micros stall_for = 0;
     std::vector<Call> calls;
 
-    // What each call of take_events hands over, in turn, while any are left
+    // What each call of read_input posts, in turn, while any are left
     // (start-up's loading pumps); after that, what has arrived by then.
     std::deque<std::vector<WindowEvent>> pumps;
     // Input and the moments it arrives, in time order. Input arriving at the
@@ -51,6 +55,8 @@ public:
     // Input that arrives the moment the n-th present is made (frame 0 is the
     // first).
     std::map<std::size_t, std::vector<WindowEvent>> after_present;
+    // end_process returns instead of ending the process, as on a page.
+    bool end_returns = false;
 
     Micros now() override { return clock; }
     Micros refresh_period() override { return refresh; }
@@ -64,41 +70,37 @@ public:
         arrivals.insert(arrivals.begin(), arriving.begin(), arriving.end());
     }
 
-    bool sleep_until(Micros deadline) override {
+    void wait_for_input(Micros deadline) override {
         calls.push_back({Call::Kind::sleep, clock});
         if (presents() >= end_after_presents) throw ScriptEnded{};
         if (stall_at >= 0 && clock >= stall_at) {
             clock += stall_for;
             stall_at = -1;
         }
+        if (!queue.empty()) return;
         if (!arrivals.empty() && arrivals.front().at < deadline) {
             clock = std::max(clock, arrivals.front().at);
-            return true;
+            post_arrived();
+            return;
         }
         if (deadline >= end_at) throw ScriptEnded{};
         clock = std::max(clock, deadline);
-        return false;
     }
 
-    std::span<const WindowEvent> take_events() override {
+    void read_input() override {
         calls.push_back({Call::Kind::take, clock});
-        handed_.clear();
         if (!pumps.empty()) {
-            handed_ = std::move(pumps.front());
+            for (const WindowEvent& e : pumps.front()) queue.post(e);
             pumps.pop_front();
-            return handed_;
+            return;
         }
-        while (!arrivals.empty() && arrivals.front().at <= clock) {
-            handed_.push_back(arrivals.front().event);
-            arrivals.pop_front();
-        }
-        return handed_;
+        post_arrived();
     }
 
     void clear_window() override { calls.push_back({Call::Kind::clear, clock}); }
-    [[noreturn]] void end_process() override {
+    void end_process() override {
         calls.push_back({Call::Kind::end, clock});
-        throw ProcessEnded{};
+        if (!end_returns) throw ProcessEnded{};
     }
 
     std::size_t presents() const {
@@ -116,7 +118,12 @@ public:
     }
 
 private:
-    std::vector<WindowEvent> handed_;
+    void post_arrived() {
+        while (!arrivals.empty() && arrivals.front().at <= clock) {
+            queue.post(arrivals.front().event);
+            arrivals.pop_front();
+        }
+    }
 };
 
 // Events as the platform delivers them.

@@ -18,6 +18,7 @@
 #include "core/pause.h"
 #include "core/tick.h"
 #include "tests/fake_platform.h"
+#include "view/desktop_host.h"
 #include "view/form1.h"
 
 namespace {
@@ -36,7 +37,7 @@ struct Trace {
 struct Program {
     FakePlatform platform;
     ImageHolders holders{stored_records()};
-    Form1 form{platform, holders};
+    Form1 form{platform, platform.queue, holders};
 
     explicit Program(float k) {
         for (int slot = 0; slot < frame_count; ++slot)
@@ -98,7 +99,11 @@ LoopRun scheduled_loop(float k, const std::vector<Arrival>& arrivals, Micros sta
     p.platform.stall_at = stall_at;
     p.platform.stall_for = stall_for;
     CountingHandlers handlers(p.form);
-    EXPECT_THROW(run_main_loop(p.form.state, p.form.frames, p.platform, handlers, p.form.counters, 0), ScriptEnded);
+    MainLoop loop(p.form.state, p.form.frames, p.platform, p.platform.queue, handlers, p.form.counters);
+    loop.begin(0);
+    // The desktop host's loop, with the counting handlers in the form's place.
+    EXPECT_THROW(for (Micros wake; (wake = loop.step(p.platform.now())) != never;) p.platform.wait_for_input(wake),
+                 ScriptEnded);
     LoopRun run;
     run.ticks = p.form.counters.ticks;
     run.trace.handled_after = handlers.handled_after;

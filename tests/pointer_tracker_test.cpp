@@ -27,7 +27,7 @@ Step up(double x, double y, Button b = Button::left) { return {Step::Kind::relea
 // What a sequence becomes, compactly: "move click dblclick".
 std::string events_of(const std::vector<Step>& steps, int scale = 1) {
     PointerTracker tracker(scale);
-    std::vector<WindowEvent> out;
+    EventQueue out;
     for (const Step& s : steps) {
         if (s.kind == Step::Kind::move) tracker.motion(s.x, s.y, out);
         if (s.kind == Step::Kind::press) tracker.press(s.button, s.x, s.y, s.ms, out);
@@ -92,7 +92,7 @@ TEST(PointerTracker, Sequences) {
 
 TEST(PointerTracker, MovesCarryTheAreaUnitsAndGoNegativeOutside) {
     PointerTracker tracker(2);
-    std::vector<WindowEvent> out;
+    EventQueue out;
     tracker.motion(24, 156, out);
     tracker.press(Button::left, 50, 50, 0, out);
     tracker.motion(-30, -40, out);

@@ -50,12 +50,12 @@ TEST_P(Scenarios, ShowTheirSlots) {
     FakePlatform platform;
     platform.refresh = 1;  // a screen that can show every tick, however fast
     ImageHolders holders(stored_records());
-    Form1 form(platform, holders);
+    Form1 form(platform, platform.queue, holders);
     platform.pumps.resize(53);
     // Frame 0 is the first present, tick i the (i + 1)-th.
     for (std::size_t i = 0; i < sc.steps.size(); ++i) platform.after_present[i + 2] = sc.steps[i].then;
     platform.end_after_presents = sc.steps.size() + 1;
-    EXPECT_THROW(form.activate(), ScriptEnded);
+    EXPECT_THROW(run_on_desktop(platform, form), ScriptEnded);
 
     std::vector<int> shown = platform.presented_slots(holders);
     ASSERT_EQ(shown.size(), sc.steps.size() + 1);
@@ -109,13 +109,13 @@ TEST(ScenarioPace, PointerMovesSetThePauseAndMouseDriveFixesIt) {
     FakePlatform platform;
     platform.refresh = 1;
     ImageHolders holders(stored_records());
-    Form1 form(platform, holders);
+    Form1 form(platform, platform.queue, holders);
     platform.pumps.resize(53);
     platform.after_present[2] = {move(10, 10)};
     platform.after_present[3] = {move(0, 5)};
     platform.after_present[4] = {click_event(), move(0, 5)};
     platform.end_after_presents = 7;
-    EXPECT_THROW(form.activate(), ScriptEnded);
+    EXPECT_THROW(run_on_desktop(platform, form), ScriptEnded);
     std::vector<Micros> gaps;
     Micros last = -1;
     for (const auto& call : platform.calls) {

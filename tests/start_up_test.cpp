@@ -16,7 +16,7 @@ using Kind = FakePlatform::Call::Kind;
 struct Harness {
     FakePlatform platform;
     ImageHolders holders{stored_records()};
-    Form1 form{platform, holders};
+    Form1 form{platform, platform.queue, holders};
 
     Harness() {
         platform.pumps.resize(53);  // the loading pumps
@@ -27,7 +27,7 @@ struct Harness {
     }
     template <typename Ending>
     void run() {
-        EXPECT_THROW(form.activate(), Ending);
+        EXPECT_THROW(run_on_desktop(platform, form), Ending);
     }
 };
 
@@ -97,6 +97,42 @@ TEST(StartUp, DoubleClickAndCloseRequestEndTheProgramToo) {
     }
 }
 
+// A host whose process outlives the exit sequence (a page): the exit still
+// stops everything at once, during loading and in the loop alike. No
+// handler runs after it, no frame loads, no tick runs, nothing is presented,
+// and the host's loop comes to its end.
+TEST(StartUp, AnExitOnAHostThatCannotEndItsProcessStopsEverything) {
+    struct Case {
+        const char* name;
+        bool during_loading;
+    };
+    for (const Case c : {Case{"during loading", true}, Case{"in the loop", false}}) {
+        Harness h;
+        h.platform.end_returns = true;
+        if (c.during_loading)
+            h.loading_pump(12, {esc(), key('*')});
+        else
+            h.platform.after_present[2] = {key(' '), esc(), key('*')};
+        h.platform.end_at = h.platform.clock + 10'000'000;
+        h.platform.end_after_presents = 100;
+        run_on_desktop(h.platform, h.form);  // returns: no ScriptEnded, no ProcessEnded
+        const auto& calls = h.platform.calls;
+        ASSERT_GE(calls.size(), 2U) << c.name;
+        EXPECT_EQ(calls[calls.size() - 2].kind, Kind::clear) << c.name;
+        EXPECT_EQ(calls.back().kind, Kind::end) << c.name << ": nothing after the exit";
+        EXPECT_EQ(h.form.step(h.platform.clock + 5'000'000), never) << c.name;
+        EXPECT_EQ(calls.back().kind, Kind::end) << c.name << ": a later step does nothing";
+        EXPECT_NE(h.form.state.n, 2) << c.name << ": the key after Esc was not handled";
+        const std::vector<int> shown = c.during_loading ? std::vector<int>{0} : std::vector<int>{0, 1};
+        EXPECT_EQ(h.platform.presented_slots(h.holders), shown) << c.name;
+        if (c.during_loading) {
+            EXPECT_EQ(h.form.frames[13], nullptr) << "no frame loaded after the exit";
+        } else {
+            EXPECT_EQ(h.form.state.hl, 1) << "the key before Esc was handled";
+        }
+    }
+}
+
 TEST(StartUp, ABadRecordStopsStartUpNamingItsHolder) {
     std::vector<StoredRecord> records(stored_records().begin(), stored_records().end());
     std::array<std::uint8_t, 7070> broken{};
@@ -109,7 +145,7 @@ TEST(StartUp, ABadRecordStopsStartUpNamingItsHolder) {
         }
     FakePlatform platform;
     ImageHolders holders(records);
-    Form1 form(platform, holders);
+    Form1 form(platform, platform.queue, holders);
     platform.pumps.resize(53);
     try {
         form.activate();
@@ -126,7 +162,7 @@ TEST(StartUp, AMissingHolderIsNamed) {
         if (record.holder != "Image54") records.push_back(record);
     FakePlatform platform;
     ImageHolders holders(records);
-    Form1 form(platform, holders);
+    Form1 form(platform, platform.queue, holders);
     platform.pumps.resize(53);
     EXPECT_THROW(
         {

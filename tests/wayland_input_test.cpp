@@ -20,7 +20,7 @@ constexpr std::uint32_t shift_mask = 1;  // Shift is the keymaps' first modifier
 
 using Kind = WindowEvent::Kind;
 
-std::vector<std::int16_t> codes(const std::vector<WindowEvent>& events) {
+std::vector<std::int16_t> codes(const EventQueue& events) {
     std::vector<std::int16_t> out;
     for (const auto& e : events) {
         EXPECT_EQ(e.kind, Kind::key_press);
@@ -30,7 +30,7 @@ std::vector<std::int16_t> codes(const std::vector<WindowEvent>& events) {
 }
 
 std::vector<std::int16_t> typed(WaylandInput& input, std::uint32_t key) {
-    std::vector<WindowEvent> out;
+    EventQueue out;
     input.key(key, true, 0, out);
     input.key(key, false, 0, out);
     return codes(out);
@@ -85,7 +85,7 @@ TEST(WaylandKeys, NoKeymapOrOneThatDoesNotCompileTypesNothing) {
     ASSERT_TRUE(input.set_keymap_from_names("us"));
     EXPECT_FALSE(input.set_keymap("xkb_keymap { this is not a keymap"));
     EXPECT_EQ(typed(input, key_esc), std::vector<std::int16_t>{});
-    std::vector<WindowEvent> out;
+    EventQueue out;
     input.key(key_a, true, 0, out);
     EXPECT_EQ(input.repeat_deadline(), WaylandInput::no_repeat);
 }
@@ -114,12 +114,12 @@ protected:
         input.repeat_info(25, 600);  // 40 ms apart after 600 ms
     }
     std::vector<std::int16_t> due(Micros at) {
-        std::vector<WindowEvent> out;
+        EventQueue out;
         input.repeat_due(at, out);
         return codes(out);
     }
     WaylandInput input{1};
-    std::vector<WindowEvent> out;
+    EventQueue out;
 };
 
 TEST_F(WaylandRepeat, AHeldKeyRepeatsAtTheSeatsDelayAndRate) {
@@ -161,7 +161,7 @@ TEST_F(WaylandRepeat, WhatEndsARepeat) {
         {"rate 0", [](WaylandInput& i) { i.repeat_info(0, 600); }},
         {"new keymap", [](WaylandInput& i) { ASSERT_TRUE(i.set_keymap_from_names("de")); }},
         {"a key that does not repeat", [](WaylandInput& i) {
-             std::vector<WindowEvent> ignored;
+             EventQueue ignored;
              i.key(key_leftshift, true, 100, ignored);
          }},
     };
@@ -193,7 +193,7 @@ TEST_F(WaylandRepeat, RateZeroMeansNoRepeat) {
 TEST(WaylandPointer, MovesInTheAreasUnitsAtTheWindowsScale) {
     for (const int scale : {1, 2, 3}) {
         WaylandInput input(scale);
-        std::vector<WindowEvent> out;
+        EventQueue out;
         input.pointer_enter(2.0 * scale, 2.0 * scale, out);          // the inner area's corner
         input.pointer_motion(151.0 * scale, 352.0 * scale - 1, out);  // past the right edge: the border
         input.pointer_motion(76.5 * scale, 384.0 * scale, out);       // below the window
@@ -209,7 +209,7 @@ TEST(WaylandPointer, MovesInTheAreasUnitsAtTheWindowsScale) {
 
 TEST(WaylandPointer, AnEnterIsAMoveOnlyToANewPosition) {
     WaylandInput input(1);
-    std::vector<WindowEvent> out;
+    EventQueue out;
     input.pointer_enter(50, 60, out);  // in from elsewhere
     input.pointer_leave();
     input.pointer_enter(50, 60, out);  // the compositor entered again, no move
@@ -221,7 +221,7 @@ TEST(WaylandPointer, AnEnterIsAMoveOnlyToANewPosition) {
 
 TEST(WaylandPointer, ClicksAndDoubleClicksAtTheLastPosition) {
     WaylandInput input(1);
-    std::vector<WindowEvent> out;
+    EventQueue out;
     input.pointer_enter(50, 50, out);
     input.pointer_button(btn_left, true, 1000, out);
     input.pointer_button(btn_left, false, 1050, out);
@@ -239,17 +239,17 @@ TEST(WaylandPointer, ClicksAndDoubleClicksAtTheLastPosition) {
 TEST(WaylandPointer, AHeldButtonKeepsMovesComingUntilReleaseLeaveOrLoss) {
     for (const char* end : {"release", "leave", "pointer gone"}) {
         WaylandInput input(1);
-        std::vector<WindowEvent> out;
+        EventQueue out;
         input.pointer_enter(50, 50, out);
         input.pointer_button(btn_left, true, 0, out);
-        out.clear();
+        out.take();
         input.pointer_motion(-20, 500, out);  // outside, held: still the area's
         ASSERT_EQ(out.size(), 1U) << end;
         EXPECT_LT(out[0].x, 0);
         if (std::string(end) == "release") input.pointer_button(btn_left, false, 10, out);
         if (std::string(end) == "leave") input.pointer_leave();
         if (std::string(end) == "pointer gone") input.pointer_gone();
-        out.clear();
+        out.take();
         input.pointer_motion(-20, 500, out);
         EXPECT_TRUE(out.empty()) << end;
         input.pointer_button(btn_left, false, 20, out);  // a late release makes no Click

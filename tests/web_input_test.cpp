@@ -49,8 +49,9 @@ TEST(WebKeys, EscFromKeydownCharactersFromKeypress) {
         {"no character at all", false, "", 0, false, 0},
     };
     for (const KeyCase& c : cases) {
-        std::vector<WindowEvent> out;
-        const bool taken = c.down ? web_input::key_down(c.key, out) : web_input::key_press(c.code, out);
+        EventQueue queue;
+        const bool taken = c.down ? web_input::key_down(c.key, queue) : web_input::key_press(c.code, queue);
+        const auto out = queue.take();
         EXPECT_EQ(taken, c.taken) << c.what;
         ASSERT_EQ(out.size(), c.taken ? 1U : 0U) << c.what;
         if (c.taken) {
@@ -81,12 +82,11 @@ Ev up(double x, double y, Type t = Type::mouse, int button = 0) { return {Ev::On
 // press asks for the pointer to be captured.
 std::string events_of(const std::vector<Ev>& evs) {
     web_input::Pointers pointers;
-    std::vector<WindowEvent> out;
+    EventQueue out;
     std::string words;
     const auto say = [&words](const char* w) { words += (words.empty() ? "" : " ") + std::string(w); };
     for (const Ev& e : evs) {
         const Sample s{e.type, e.primary, e.button, e.buttons, e.x, e.y, e.ms};
-        out.clear();
         bool capture = false;
         switch (e.on) {
             case Ev::On::over: pointers.over(s, out); break;
@@ -96,7 +96,7 @@ std::string events_of(const std::vector<Ev>& evs) {
             case Ev::On::cancel: pointers.cancel(s); break;
         }
         if (capture) say("capture");
-        for (const WindowEvent& w : out)
+        for (const WindowEvent& w : out.take())
             say(w.kind == Kind::mouse_move ? "move" : w.kind == Kind::click ? "click" : "dblclick");
     }
     return words;
@@ -167,8 +167,9 @@ TEST(WebPointers, Sequences) {
 
 TEST(WebPointers, MovesCarryTheAreaUnitsOfTheirCssPixel) {
     web_input::Pointers pointers;
-    std::vector<WindowEvent> out;
-    pointers.over({Type::touch, true, -1, 0, 12.5, 78.25, 0}, out);
+    EventQueue queue;
+    pointers.over({Type::touch, true, -1, 0, 12.5, 78.25, 0}, queue);
+    const auto out = queue.take();
     ASSERT_EQ(out.size(), 1U);
     EXPECT_EQ(out[0].kind, Kind::mouse_move);
     EXPECT_EQ(out[0].x, drawing_area::units_at(12.5, 78.25, 1).x);

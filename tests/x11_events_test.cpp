@@ -69,7 +69,7 @@ XEvent leave(int mode) {
     return e;
 }
 
-std::string words_of(const std::vector<WindowEvent>& out) {
+std::string words_of(const EventQueue& out) {
     std::string words;
     for (const WindowEvent& w : out) {
         if (!words.empty()) words += ' ';
@@ -86,7 +86,7 @@ std::string words_of(const std::vector<WindowEvent>& out) {
 
 std::string translated(const std::vector<XEvent>& sequence, int scale = 1) {
     X11Events events(our_window, wm_protocols, wm_delete_window, scale);
-    std::vector<WindowEvent> out;
+    EventQueue out;
     for (const XEvent& e : sequence) events.translate(e, out);
     return words_of(out);
 }
@@ -133,7 +133,7 @@ TEST(X11Events, InputForTheDrawingArea) {
 
 TEST(X11Events, MovesCarryTheAreaUnits) {
     X11Events events(our_window, wm_protocols, wm_delete_window, 2);
-    std::vector<WindowEvent> out;
+    EventQueue out;
     events.translate(motion(24, 156), out);
     ASSERT_EQ(out.size(), 1U);
     EXPECT_EQ(out[0].x, drawing_area::units_at(12, 78, 1).x);
@@ -142,7 +142,7 @@ TEST(X11Events, MovesCarryTheAreaUnits) {
 
 TEST(X11Events, WhatThePlatformIsAskedToDo) {
     X11Events events(our_window, wm_protocols, wm_delete_window, 1);
-    std::vector<WindowEvent> out;
+    EventQueue out;
     EXPECT_EQ(events.translate(expose(2), out), Effect::none) << "more of the series to come";
     EXPECT_EQ(events.translate(expose(0), out), Effect::repaint);
     EXPECT_EQ(events.translate(of_type(MapNotify), out), Effect::mapped);
@@ -163,7 +163,7 @@ TEST(X11Events, TypedCharactersBecomeTheirCodes) {
         {"\xff", "key255"}, {"", ""},       {std::string(1, '\0'), ""}, {"\r", "key13"},
     };
     for (const Case& c : cases) {
-        std::vector<WindowEvent> out;
+        EventQueue out;
         X11Events::typed(c.typed, out);
         EXPECT_EQ(words_of(out), c.expected) << "typed " << c.typed.size() << " bytes";
     }

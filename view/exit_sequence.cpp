@@ -1,11 +1,10 @@
 #include "view/exit_sequence.h"
 
-#include <cstdlib>
-
+#include "core/event_queue.h"
 #include "core/platform.h"
 
-[[noreturn]] void exit_sequence(Platform& platform) {
+void exit_sequence(Platform& platform, EventQueue& queue) {
+    queue.close();
     platform.clear_window();
     platform.end_process();
-    std::abort();  // a platform whose end_process came back is broken; stop anyway
 }

@@ -1,5 +1,5 @@
-// The entry point: reads the command line, opens the window and hands it to
-// start-up, which runs until the exit sequence ends the process.
+// The entry point: reads the command line, opens the window and runs the
+// program on it until the exit sequence ends the process.
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -13,11 +13,13 @@
 #include <new>
 #include <string>
 
+#include "core/event_queue.h"
 #include "core/fatal_error.h"
 #include "core/main_loop.h"
 #include "frames/image_holders.h"
 #include "frames/stored_records.h"
 #include "view/command_line.h"
+#include "view/desktop_host.h"
 #include "view/form1.h"
 #include "view/open_platform.h"
 
@@ -65,9 +67,10 @@ int main(int argc, char** argv) {
     try {
         LoopCounters* const counters = shared_loop_counters();
         ImageHolders holders(stored_records());
-        const std::unique_ptr<Platform> platform = open_platform({command.scale});
-        Form1 form(*platform, holders, counters);
-        form.activate();
+        EventQueue queue;
+        const std::unique_ptr<DesktopPlatform> platform = open_platform({command.scale}, queue);
+        Form1 form(*platform, queue, holders, counters);
+        run_on_desktop(*platform, form);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "quilmorant: %s\n", e.what());
         return 1;

@@ -1,44 +1,60 @@
 #include "view/open_platform.h"
 
-#include "view/x11/x11_platform.h"
-
-#ifdef QUILMORANT_WAYLAND
 #include <cstdlib>
 #include <string>
 
+#include "view/platform_unavailable.h"
+
+#ifdef QUILMORANT_WAYLAND
 #include "view/wayland/wayland_platform.h"
+#endif
+#ifdef QUILMORANT_X11
+#include "view/x11/x11_platform.h"
+#endif
 
 namespace {
 
-// What a failed attempt said, less the words the combined line has once.
-std::string reason(const std::exception& e) {
-    std::string text = e.what();
-    const std::string lead = "cannot open the display: ";
-    return text.rfind(lead, 0) == 0 ? text.substr(lead.size()) : text;
+template <class P>
+std::unique_ptr<DesktopPlatform> open(const PlatformOptions& options, EventQueue& queue) {
+    return std::make_unique<P>(options.scale, queue);
+}
+
+// One row a platform, tried in this order: as current toolkits choose, a
+// Wayland compositor before the X server it may also offer.
+struct Choice {
+    const char* name;
+    const char* variable;  // the environment variable naming its display, or null
+    std::unique_ptr<DesktopPlatform> (*open)(const PlatformOptions&, EventQueue&);
+};
+constexpr Choice choices[] = {
+#ifdef QUILMORANT_WAYLAND
+    {"Wayland", "WAYLAND_DISPLAY", open<WaylandPlatform>},
+#endif
+#ifdef QUILMORANT_X11
+    {"X11", "DISPLAY", open<X11Platform>},
+#endif
+};
+static_assert(std::size(choices) > 0, "a build needs at least one platform");
+
+std::string attempt(const Choice& choice, const std::string& reason) {
+    std::string text = choice.name;
+    if (choice.variable != nullptr) {
+        const char* value = std::getenv(choice.variable);
+        text += std::string(" (") + choice.variable + "=" + (value != nullptr ? value : "") + ")";
+    }
+    return text + ": " + reason;
 }
 
 }  // namespace
 
-// As current toolkits choose: the Wayland compositor at WAYLAND_DISPLAY when
-// it answers and offers what the window needs, else the X server at DISPLAY.
-std::unique_ptr<Platform> open_platform(const PlatformOptions& options) {
-    std::string wayland_failed;
-    try {
-        return std::make_unique<WaylandPlatform>(options.scale);
-    } catch (const WaylandUnavailable& e) {
-        wayland_failed = e.what();
+std::unique_ptr<DesktopPlatform> open_platform(const PlatformOptions& options, EventQueue& queue) {
+    std::string failed;
+    for (const Choice& choice : choices) {
+        try {
+            return choice.open(options, queue);
+        } catch (const PlatformUnavailable& e) {
+            failed += (failed.empty() ? "" : "; ") + attempt(choice, e.what());
+        }
     }
-    try {
-        return std::make_unique<X11Platform>(options.scale);
-    } catch (const FatalError& e) {
-        const char* wayland = std::getenv("WAYLAND_DISPLAY");
-        const char* x11 = std::getenv("DISPLAY");
-        throw FatalError("cannot open the display: Wayland (WAYLAND_DISPLAY=" + std::string(wayland ? wayland : "") +
-                         "): " + wayland_failed + "; X11 (DISPLAY=" + (x11 ? x11 : "") + "): " + reason(e));
-    }
+    throw FatalError("cannot open the display: " + failed);
 }
-#else
-std::unique_ptr<Platform> open_platform(const PlatformOptions& options) {
-    return std::make_unique<X11Platform>(options.scale);
-}
-#endif

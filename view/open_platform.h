@@ -3,14 +3,15 @@
 
 #include <memory>
 
-#include "core/platform.h"
+#include "core/event_queue.h"
+#include "view/desktop_host.h"
 
 struct PlatformOptions {
     int scale = 0;  // --scale N; 0 for the desktop's own
 };
 
-// Opens the window Form1: on the Wayland compositor named by WAYLAND_DISPLAY
-// when it answers (in a build with Wayland), else on the X server named by
-// DISPLAY. Throws FatalError naming what failed, both attempts when neither
-// opens.
-std::unique_ptr<Platform> open_platform(const PlatformOptions& options);
+// Opens the window Form1 on the first platform of this build that opens,
+// in the order of the chooser's table (view/open_platform.cpp): Wayland at
+// WAYLAND_DISPLAY, then X11 at DISPLAY. Input goes to `queue`. Throws
+// FatalError naming every attempt when none opens.
+std::unique_ptr<DesktopPlatform> open_platform(const PlatformOptions& options, EventQueue& queue);

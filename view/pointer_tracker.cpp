@@ -12,13 +12,13 @@ constexpr std::uint32_t double_click_ms = 500;
 
 }  // namespace
 
-void PointerTracker::motion(double x, double y, std::vector<WindowEvent>& out) {
+void PointerTracker::motion(double x, double y, EventQueue& out) {
     if (!da::in_inner_area(x, y, scale_) && held_ == 0) return;
     const da::Units at = da::units_at(x, y, scale_);
-    out.push_back({WindowEvent::Kind::mouse_move, 0, at.x, at.y});
+    out.post({WindowEvent::Kind::mouse_move, 0, at.x, at.y});
 }
 
-void PointerTracker::press(Button button, double x, double y, std::uint32_t time_ms, std::vector<WindowEvent>& out) {
+void PointerTracker::press(Button button, double x, double y, std::uint32_t time_ms, EventQueue& out) {
     if (!da::in_inner_area(x, y, scale_)) return;
     held_ |= bit(button);
     if (button != Button::left) return;
@@ -29,7 +29,7 @@ void PointerTracker::press(Button button, double x, double y, std::uint32_t time
                         std::abs(x - last_x_) <= reach && std::abs(y - last_y_) <= reach;
     if (second) {
         // The DblClick, not a Click; a third press starts afresh.
-        out.push_back({WindowEvent::Kind::dbl_click});
+        out.post({WindowEvent::Kind::dbl_click});
         have_last_press_ = false;
         left_press_over_area_ = false;
         return;
@@ -41,9 +41,9 @@ void PointerTracker::press(Button button, double x, double y, std::uint32_t time
     left_press_over_area_ = true;
 }
 
-void PointerTracker::release(Button button, double x, double y, std::vector<WindowEvent>& out) {
+void PointerTracker::release(Button button, double x, double y, EventQueue& out) {
     held_ &= static_cast<std::uint8_t>(~bit(button));
     if (button != Button::left) return;
-    if (left_press_over_area_ && da::in_inner_area(x, y, scale_)) out.push_back({WindowEvent::Kind::click});
+    if (left_press_over_area_ && da::in_inner_area(x, y, scale_)) out.post({WindowEvent::Kind::click});
     left_press_over_area_ = false;
 }

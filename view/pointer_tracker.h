@@ -20,16 +20,16 @@ public:
     // A move: a MouseMove in the area's units while the pointer is over the
     // inner area, or anywhere while a button pressed over it is held (the
     // platform keeps such moves coming while the button is down).
-    void motion(double x, double y, std::vector<WindowEvent>& out);
+    void motion(double x, double y, EventQueue& out);
 
     // A press, at the server's time in milliseconds. The second left press
     // over the area within 500 ms and the reach (4 pixels at scale 1) of the
     // first is a DblClick.
-    void press(Button button, double x, double y, std::uint32_t time_ms, std::vector<WindowEvent>& out);
+    void press(Button button, double x, double y, std::uint32_t time_ms, EventQueue& out);
 
     // A release: a left press and release both over the area make a Click,
     // unless the press was a DblClick's.
-    void release(Button button, double x, double y, std::vector<WindowEvent>& out);
+    void release(Button button, double x, double y, EventQueue& out);
 
     // Whether a button pressed over the area is still held, so that the
     // platform keeps the pointer's moves coming from outside the window.

@@ -78,14 +78,14 @@ void WaylandInput::keyboard_leave() { stop_repeat(); }
 
 void WaylandInput::keyboard_gone() { stop_repeat(); }
 
-void WaylandInput::type(std::uint32_t key, std::vector<WindowEvent>& out) const {
+void WaylandInput::type(std::uint32_t key, EventQueue& out) const {
     if (state_ == nullptr) return;
     const std::uint32_t code = xkb_state_key_get_utf32(state_, key + evdev_to_xkb);
     // The handlers take single-byte codes: what lies beyond Latin-1 types nothing.
-    if (code != 0 && code <= 0xFF) out.push_back({WindowEvent::Kind::key_press, static_cast<std::int16_t>(code)});
+    if (code != 0 && code <= 0xFF) out.post({WindowEvent::Kind::key_press, static_cast<std::int16_t>(code)});
 }
 
-void WaylandInput::key(std::uint32_t key, bool pressed, Micros now, std::vector<WindowEvent>& out) {
+void WaylandInput::key(std::uint32_t key, bool pressed, Micros now, EventQueue& out) {
     if (!pressed) {
         if (key == repeating_) stop_repeat();
         return;
@@ -101,7 +101,7 @@ void WaylandInput::key(std::uint32_t key, bool pressed, Micros now, std::vector<
     }
 }
 
-void WaylandInput::repeat_due(Micros now, std::vector<WindowEvent>& out) {
+void WaylandInput::repeat_due(Micros now, EventQueue& out) {
     if (repeat_at_ == no_repeat || now < repeat_at_) return;
     type(repeating_, out);
     const Micros period = 1'000'000 / rate_;
@@ -109,7 +109,7 @@ void WaylandInput::repeat_due(Micros now, std::vector<WindowEvent>& out) {
     repeat_at_ = repeat_at_ + period > now ? repeat_at_ + period : now + period;
 }
 
-void WaylandInput::pointer_enter(double x, double y, std::vector<WindowEvent>& out) {
+void WaylandInput::pointer_enter(double x, double y, EventQueue& out) {
     // A compositor enters the window again without a move (a cursor that
     // hides and shows, a window above that goes): only a new position is a
     // move, as the pointer coming in from elsewhere is.
@@ -124,14 +124,14 @@ void WaylandInput::pointer_leave() {
     pointer_.forget_buttons();
 }
 
-void WaylandInput::pointer_motion(double x, double y, std::vector<WindowEvent>& out) {
+void WaylandInput::pointer_motion(double x, double y, EventQueue& out) {
     x_ = x;
     y_ = y;
     pointer_.motion(x, y, out);
 }
 
 void WaylandInput::pointer_button(std::uint32_t button, bool pressed, std::uint32_t time_ms,
-                                  std::vector<WindowEvent>& out) {
+                                  EventQueue& out) {
     PointerTracker::Button which{};
     if (!area_button(button, which)) return;
     if (pressed)

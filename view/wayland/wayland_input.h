@@ -46,24 +46,24 @@ public:
     // Keys held at enter were pressed elsewhere: they type nothing.
     void keyboard_enter();
     void keyboard_leave();
-    void key(std::uint32_t key, bool pressed, Micros now, std::vector<WindowEvent>& out);
+    void key(std::uint32_t key, bool pressed, Micros now, EventQueue& out);
     // When the held key next repeats, or no_repeat.
     Micros repeat_deadline() const { return repeat_at_; }
     // Types the held key once for each repeat that has fallen due by `now`.
-    void repeat_due(Micros now, std::vector<WindowEvent>& out);
+    void repeat_due(Micros now, EventQueue& out);
     // The seat lost its keyboard.
     void keyboard_gone();
 
     // ---- pointer (surface coordinates; Linux button codes) ----
-    void pointer_enter(double x, double y, std::vector<WindowEvent>& out);
+    void pointer_enter(double x, double y, EventQueue& out);
     void pointer_leave();
-    void pointer_motion(double x, double y, std::vector<WindowEvent>& out);
-    void pointer_button(std::uint32_t button, bool pressed, std::uint32_t time_ms, std::vector<WindowEvent>& out);
+    void pointer_motion(double x, double y, EventQueue& out);
+    void pointer_button(std::uint32_t button, bool pressed, std::uint32_t time_ms, EventQueue& out);
     // The seat lost its pointer.
     void pointer_gone();
 
 private:
-    void type(std::uint32_t key, std::vector<WindowEvent>& out) const;
+    void type(std::uint32_t key, EventQueue& out) const;
     void stop_repeat() { repeat_at_ = no_repeat; }
 
     xkb_context* context_ = nullptr;

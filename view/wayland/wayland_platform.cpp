@@ -19,7 +19,8 @@
 #include <vector>
 
 #include "view/drawing_area.h"
-#include "view/process_signals.h"
+#include "view/platform_unavailable.h"
+#include "view/posix_process.h"
 #include "view/wayland/wayland_input.h"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
@@ -49,7 +50,6 @@ constexpr Micros sixty_hertz = 16'667;
     }
     _exit(1);
 }
-
 
 // Rows [first, end) of the client area, at `scale`, where two frames differ.
 da::Rows rows_between(const Picture& a, const Picture& b, int scale) {
@@ -129,12 +129,11 @@ struct WaylandPlatform::State {
     wl_callback* frame_callback = nullptr;
 
     WaylandInput input;
-    std::vector<WindowEvent> pending;  // arrived, not yet handed to the pump
-    std::vector<WindowEvent> handed;   // what the last pump was given
+    EventQueue& queue;  // the program's, where input goes as it arrives
     int signals = -1;
     Micros refresh = sixty_hertz;
 
-    explicit State(int scale) : window_scale(scale), input(scale) {}
+    State(int scale, EventQueue& queue) : window_scale(scale), input(scale), queue(queue) {}
     ~State();
 
     int width() const { return da::client_width * window_scale; }
@@ -174,7 +173,7 @@ const xdg_surface_listener shell_surface_listener{on_surface_configure};
 // The size is ours, min = max; no state the compositor sets changes a pixel.
 void on_toplevel_configure(void*, xdg_toplevel*, std::int32_t, std::int32_t, wl_array*) {}
 void on_toplevel_close(void* data, xdg_toplevel*) {
-    static_cast<State*>(data)->pending.push_back({WindowEvent::Kind::close_request});
+    static_cast<State*>(data)->queue.post({WindowEvent::Kind::close_request});
 }
 // Bound at version 1: configure_bounds and wm_capabilities never come.
 const xdg_toplevel_listener toplevel_listener = [] {
@@ -193,7 +192,7 @@ void on_decor_configure(libdecor_frame* frame, libdecor_configuration* configura
     s.configured = true;
 }
 void on_decor_close(libdecor_frame*, void* data) {
-    static_cast<State*>(data)->pending.push_back({WindowEvent::Kind::close_request});
+    static_cast<State*>(data)->queue.post({WindowEvent::Kind::close_request});
 }
 void on_decor_commit(libdecor_frame*, void* data) { wl_surface_commit(static_cast<State*>(data)->surface); }
 void on_decor_dismiss_popup(libdecor_frame*, const char*, void*) {}
@@ -284,7 +283,7 @@ void on_key_leave(void* data, wl_keyboard*, std::uint32_t, wl_surface*) {
 }
 void on_key(void* data, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t key, std::uint32_t state) {
     auto& s = *static_cast<Seat*>(data)->platform;
-    s.input.key(key, state == WL_KEYBOARD_KEY_STATE_PRESSED, monotonic_now(), s.pending);
+    s.input.key(key, state == WL_KEYBOARD_KEY_STATE_PRESSED, monotonic_now(), s.queue);
 }
 void on_modifiers(void* data, wl_keyboard*, std::uint32_t, std::uint32_t depressed, std::uint32_t latched,
                   std::uint32_t locked, std::uint32_t group) {
@@ -293,8 +292,8 @@ void on_modifiers(void* data, wl_keyboard*, std::uint32_t, std::uint32_t depress
 void on_repeat_info(void* data, wl_keyboard*, std::int32_t rate, std::int32_t delay) {
     static_cast<Seat*>(data)->platform->input.repeat_info(rate, delay);
 }
-const wl_keyboard_listener keyboard_listener{on_keymap, on_key_enter, on_key_leave, on_key, on_modifiers,
-                                            on_repeat_info};
+const wl_keyboard_listener keyboard_listener{on_keymap, on_key_enter, on_key_leave,
+                                             on_key,    on_modifiers, on_repeat_info};
 
 // ---- pointer ----
 
@@ -302,7 +301,7 @@ void on_pointer_enter(void* data, wl_pointer*, std::uint32_t, wl_surface* surfac
     auto& seat = *static_cast<Seat*>(data);
     seat.pointer_on_window = surface == seat.platform->surface;
     if (seat.pointer_on_window)
-        seat.platform->input.pointer_enter(wl_fixed_to_double(x), wl_fixed_to_double(y), seat.platform->pending);
+        seat.platform->input.pointer_enter(wl_fixed_to_double(x), wl_fixed_to_double(y), seat.platform->queue);
 }
 void on_pointer_leave(void* data, wl_pointer*, std::uint32_t, wl_surface*) {
     auto& seat = *static_cast<Seat*>(data);
@@ -312,13 +311,13 @@ void on_pointer_leave(void* data, wl_pointer*, std::uint32_t, wl_surface*) {
 void on_motion(void* data, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
     auto& seat = *static_cast<Seat*>(data);
     if (seat.pointer_on_window)
-        seat.platform->input.pointer_motion(wl_fixed_to_double(x), wl_fixed_to_double(y), seat.platform->pending);
+        seat.platform->input.pointer_motion(wl_fixed_to_double(x), wl_fixed_to_double(y), seat.platform->queue);
 }
 void on_button(void* data, wl_pointer*, std::uint32_t, std::uint32_t time, std::uint32_t button, std::uint32_t state) {
     auto& seat = *static_cast<Seat*>(data);
     if (seat.pointer_on_window)
         seat.platform->input.pointer_button(button, state == WL_POINTER_BUTTON_STATE_PRESSED, time,
-                                            seat.platform->pending);
+                                            seat.platform->queue);
 }
 // The wheel steps nothing; a seat of version 5 sends these all the same.
 void on_axis(void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {}
@@ -326,9 +325,8 @@ void on_pointer_frame(void*, wl_pointer*) {}
 void on_axis_source(void*, wl_pointer*, std::uint32_t) {}
 void on_axis_stop(void*, wl_pointer*, std::uint32_t, std::uint32_t) {}
 void on_axis_discrete(void*, wl_pointer*, std::uint32_t, std::int32_t) {}
-const wl_pointer_listener pointer_listener{on_pointer_enter, on_pointer_leave, on_motion,    on_button,
-                                          on_axis,          on_pointer_frame, on_axis_source, on_axis_stop,
-                                          on_axis_discrete, nullptr};
+const wl_pointer_listener pointer_listener{on_pointer_enter, on_pointer_leave, on_motion,    on_button,        on_axis,
+                                           on_pointer_frame, on_axis_source,   on_axis_stop, on_axis_discrete, nullptr};
 
 // ---- seat ----
 
@@ -466,23 +464,24 @@ WaylandPlatform::State::~State() {
 
 void WaylandPlatform::State::connect() {
     const char* name = std::getenv("WAYLAND_DISPLAY");
-    if (name == nullptr || *name == '\0') throw WaylandUnavailable("WAYLAND_DISPLAY is not set");
+    if (name == nullptr || *name == '\0') throw PlatformUnavailable("WAYLAND_DISPLAY is not set");
     errno = 0;
     display = wl_display_connect(nullptr);
     if (display == nullptr)
-        throw WaylandUnavailable(std::string("wl_display_connect(\"") + name + "\") failed" +
-                                 (errno != 0 ? std::string(": ") + std::strerror(errno) : ""));
+        throw PlatformUnavailable(std::string("wl_display_connect(\"") + name + "\") failed" +
+                                  (errno != 0 ? std::string(": ") + std::strerror(errno) : ""));
     registry = wl_display_get_registry(display);
     wl_registry_add_listener(registry, &registry_listener, this);
     // The globals, then what the outputs and seats say of themselves.
     for (int i = 0; i < 2; ++i)
-        if (wl_display_roundtrip(display) < 0) throw WaylandUnavailable("wl_display_roundtrip failed: the compositor hung up");
+        if (wl_display_roundtrip(display) < 0)
+            throw PlatformUnavailable("wl_display_roundtrip failed: the compositor hung up");
     std::string missing;
     if (compositor == nullptr || wl_proxy_get_version(reinterpret_cast<wl_proxy*>(compositor)) < 4)
         missing += " wl_compositor 4";
     if (shm == nullptr) missing += " wl_shm";
     if (wm_base == nullptr) missing += " xdg_wm_base";
-    if (!missing.empty()) throw WaylandUnavailable("the compositor lacks" + missing);
+    if (!missing.empty()) throw PlatformUnavailable("the compositor lacks" + missing);
 }
 
 void WaylandPlatform::State::create_window() {
@@ -594,8 +593,7 @@ void WaylandPlatform::State::draw() {
     wl_surface_set_buffer_scale(surface, output_scale);
     da::Rows damage{0, height() * output_scale};
     if (surface_current && displayed != nullptr && wanted != nullptr) damage = rows_between(*displayed, *wanted, s);
-    if (damage.end > damage.first)
-        wl_surface_damage_buffer(surface, 0, damage.first, pitch, damage.end - damage.first);
+    if (damage.end > damage.first) wl_surface_damage_buffer(surface, 0, damage.first, pitch, damage.end - damage.first);
     frame_callback = wl_surface_frame(surface);
     wl_callback_add_listener(frame_callback, &frame_listener, this);
     wl_surface_commit(surface);
@@ -632,11 +630,12 @@ void WaylandPlatform::State::wait_for_input(Micros wake) {
     dispatch_queued();
 }
 
-void WaylandPlatform::State::read_signals() { read_close_signals(signals, pending); }
+void WaylandPlatform::State::read_signals() { read_close_signals(signals, queue); }
 
 // ---- the platform ------------------------------------------------------------------
 
-WaylandPlatform::WaylandPlatform(int scale) : s_(std::make_unique<State>(scale > 0 ? scale : 1)) {
+WaylandPlatform::WaylandPlatform(int scale, EventQueue& queue)
+    : s_(std::make_unique<State>(scale > 0 ? scale : 1, queue)) {
     State& s = *s_;
     s.connect();
     prctl(PR_SET_TIMERSLACK, 1UL);  // pauses end within microseconds of their deadline
@@ -668,25 +667,21 @@ void WaylandPlatform::present(const Picture& picture) {
     if (wl_display_flush(s.display) < 0 && errno != EAGAIN) connection_failed(s.display);
 }
 
-bool WaylandPlatform::sleep_until(Micros deadline) {
+void WaylandPlatform::wait_for_input(Micros deadline) {
     State& s = *s_;
     for (;;) {
         s.dispatch_queued();
         const Micros at = now();
-        s.input.repeat_due(at, s.pending);
-        if (!s.pending.empty()) return true;
-        if (at >= deadline) return false;
+        s.input.repeat_due(at, s.queue);
+        if (!s.queue.empty() || at >= deadline) return;
         s.wait_for_input(std::min(deadline, s.input.repeat_deadline()));
     }
 }
 
-std::span<const WindowEvent> WaylandPlatform::take_events() {
+void WaylandPlatform::read_input() {
     State& s = *s_;
     s.wait_for_input(0);
-    s.input.repeat_due(now(), s.pending);
-    s.handed.clear();
-    s.handed.swap(s.pending);
-    return s.handed;
+    s.input.repeat_due(now(), s.queue);
 }
 
 void WaylandPlatform::clear_window() {

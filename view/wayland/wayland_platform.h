@@ -6,22 +6,16 @@
 
 #include <memory>
 
-#include "core/fatal_error.h"
-#include "core/platform.h"
+#include "core/event_queue.h"
+#include "view/desktop_host.h"
 
-// No compositor answered at WAYLAND_DISPLAY, or it lacks what the window
-// needs: open_platform then tries X11.
-struct WaylandUnavailable : FatalError {
-    using FatalError::FatalError;
-};
-
-class WaylandPlatform final : public Platform {
+class WaylandPlatform final : public DesktopPlatform {
 public:
     // Connects to $WAYLAND_DISPLAY and maps the window Form1, its size
     // `scale` (0: 1) times the client area, drawn at the output's own
-    // scale on top. Throws WaylandUnavailable when there is no compositor to
+    // scale on top. Input goes to `queue`. Throws PlatformUnavailable when there is no compositor to
     // use, FatalError naming the call for any other failure.
-    explicit WaylandPlatform(int scale);
+    WaylandPlatform(int scale, EventQueue& queue);
     ~WaylandPlatform() override;
     WaylandPlatform(const WaylandPlatform&) = delete;
     WaylandPlatform& operator=(const WaylandPlatform&) = delete;
@@ -29,8 +23,8 @@ public:
     Micros now() override;
     Micros refresh_period() override;
     void present(const Picture& picture) override;
-    bool sleep_until(Micros deadline) override;
-    std::span<const WindowEvent> take_events() override;
+    void read_input() override;
+    void wait_for_input(Micros deadline) override;
     void clear_window() override;
     [[noreturn]] void end_process() override;
 

@@ -2,18 +2,18 @@
 
 namespace web_input {
 
-bool key_down(std::string_view key, std::vector<WindowEvent>& out) {
+bool key_down(std::string_view key, EventQueue& out) {
     // "Esc" is what older browsers call it.
     if (key != "Escape" && key != "Esc") return false;
-    out.push_back({WindowEvent::Kind::key_press, 27});
+    out.post({WindowEvent::Kind::key_press, 27});
     return true;
 }
 
-bool key_press(std::uint32_t char_code, std::vector<WindowEvent>& out) {
+bool key_press(std::uint32_t char_code, EventQueue& out) {
     // The handler takes ANSI codes; a character beyond Latin-1 has none, and
     // none of the program's keys is among them.
     if (char_code == 0 || char_code > 0xFF) return false;
-    out.push_back({WindowEvent::Kind::key_press, static_cast<std::int16_t>(char_code)});
+    out.post({WindowEvent::Kind::key_press, static_cast<std::int16_t>(char_code)});
     return true;
 }
 
@@ -49,7 +49,7 @@ Pointers::Device* Pointers::device_of(const PointerSample& p) {
     return p.type == PointerSample::Type::mouse ? &mouse_ : &contact_;
 }
 
-void Pointers::motion(Device& d, const PointerSample& p, std::vector<WindowEvent>& out) {
+void Pointers::motion(Device& d, const PointerSample& p, EventQueue& out) {
     // The browser announces a pointer coming over the canvas and then moves
     // it to the same point; a pointer that comes back where it left off has
     // not moved either (the canvas appeared under it again).
@@ -62,22 +62,22 @@ void Pointers::motion(Device& d, const PointerSample& p, std::vector<WindowEvent
     d.y = p.y;
 }
 
-void Pointers::press(Device& d, const PointerSample& p, int button, std::vector<WindowEvent>& out) {
+void Pointers::press(Device& d, const PointerSample& p, int button, EventQueue& out) {
     PointerTracker::Button which{};
     if (area_button(button, which))
         d.tracker.press(which, p.x, p.y, static_cast<std::uint32_t>(static_cast<std::int64_t>(p.time_ms)), out);
 }
 
-void Pointers::release(Device& d, const PointerSample& p, int button, std::vector<WindowEvent>& out) {
+void Pointers::release(Device& d, const PointerSample& p, int button, EventQueue& out) {
     PointerTracker::Button which{};
     if (area_button(button, which)) d.tracker.release(which, p.x, p.y, out);
 }
 
-void Pointers::over(const PointerSample& p, std::vector<WindowEvent>& out) {
+void Pointers::over(const PointerSample& p, EventQueue& out) {
     if (Device* d = device_of(p)) motion(*d, p, out);
 }
 
-void Pointers::move(const PointerSample& p, std::vector<WindowEvent>& out) {
+void Pointers::move(const PointerSample& p, EventQueue& out) {
     Device* d = device_of(p);
     if (d == nullptr) return;
     if (p.button < 0) {
@@ -91,14 +91,14 @@ void Pointers::move(const PointerSample& p, std::vector<WindowEvent>& out) {
         release(*d, p, p.button, out);
 }
 
-bool Pointers::down(const PointerSample& p, std::vector<WindowEvent>& out) {
+bool Pointers::down(const PointerSample& p, EventQueue& out) {
     Device* d = device_of(p);
     if (d == nullptr) return false;
     press(*d, p, p.button, out);
     return d->tracker.holding();
 }
 
-void Pointers::up(const PointerSample& p, std::vector<WindowEvent>& out) {
+void Pointers::up(const PointerSample& p, EventQueue& out) {
     if (Device* d = device_of(p)) release(*d, p, p.button, out);
 }
 

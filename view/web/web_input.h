@@ -7,9 +7,8 @@
 
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
-#include "core/platform.h"
+#include "core/event_queue.h"
 #include "view/pointer_tracker.h"
 
 namespace web_input {
@@ -19,14 +18,14 @@ namespace web_input {
 // the page then cancels the browser's own use of the key (Esc stops a page
 // loading). Any other keydown is left alone: cancelling it would cancel the
 // keypress that types its character.
-bool key_down(std::string_view key, std::vector<WindowEvent>& out);
+bool key_down(std::string_view key, EventQueue& out);
 
 // A keypress: the character typed, its code as `charCode` gives it (the
 // keypad's "+" types '+', as the main keyboard's does). Every Latin-1
 // character is input (the handler ignores those it has no use for), and the
 // page cancels the browser's use of it: space scrolls no page, "/" starts no
 // quick find. True when it was input.
-bool key_press(std::uint32_t char_code, std::vector<WindowEvent>& out);
+bool key_press(std::uint32_t char_code, EventQueue& out);
 
 // One Pointer Event as the page's script reads it.
 struct PointerSample {
@@ -46,15 +45,15 @@ struct PointerSample {
 class Pointers {
 public:
     // pointerover: entering is a move, at the point of entry.
-    void over(const PointerSample& p, std::vector<WindowEvent>& out);
+    void over(const PointerSample& p, EventQueue& out);
     // pointermove, which also reports a second button pressed or released
     // while another is held.
-    void move(const PointerSample& p, std::vector<WindowEvent>& out);
+    void move(const PointerSample& p, EventQueue& out);
     // pointerdown. True when the page should capture the pointer, so that
     // its moves keep coming from beyond the canvas until the release.
-    bool down(const PointerSample& p, std::vector<WindowEvent>& out);
+    bool down(const PointerSample& p, EventQueue& out);
     // pointerup.
-    void up(const PointerSample& p, std::vector<WindowEvent>& out);
+    void up(const PointerSample& p, EventQueue& out);
     // pointercancel: the browser took the pointer (a touch it turned into a
     // gesture); its press will never be released here.
     void cancel(const PointerSample& p);
@@ -70,9 +69,9 @@ private:
         double y = 0;
     };
     Device* device_of(const PointerSample& p);
-    void motion(Device& d, const PointerSample& p, std::vector<WindowEvent>& out);
-    void press(Device& d, const PointerSample& p, int button, std::vector<WindowEvent>& out);
-    void release(Device& d, const PointerSample& p, int button, std::vector<WindowEvent>& out);
+    void motion(Device& d, const PointerSample& p, EventQueue& out);
+    void press(Device& d, const PointerSample& p, int button, EventQueue& out);
+    void release(Device& d, const PointerSample& p, int button, EventQueue& out);
 
     Device mouse_{4};
     Device contact_{16};

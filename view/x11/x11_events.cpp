@@ -15,7 +15,7 @@ bool area_button(unsigned int button, PointerTracker::Button& out) {
 
 }  // namespace
 
-X11Events::Effect X11Events::translate(const XEvent& ev, std::vector<WindowEvent>& out) {
+X11Events::Effect X11Events::translate(const XEvent& ev, EventQueue& out) {
     PointerTracker::Button button{};
     switch (ev.type) {
         case MotionNotify: pointer_.motion(ev.xmotion.x, ev.xmotion.y, out); return Effect::none;
@@ -34,7 +34,7 @@ X11Events::Effect X11Events::translate(const XEvent& ev, std::vector<WindowEvent
         case ClientMessage:
             if (ev.xclient.window == window_ && ev.xclient.message_type == wm_protocols_ && ev.xclient.format == 32 &&
                 static_cast<Atom>(ev.xclient.data.l[0]) == wm_delete_window_)
-                out.push_back({WindowEvent::Kind::close_request});
+                out.post({WindowEvent::Kind::close_request});
             return Effect::none;
         case Expose:
             // Repaint once the last of a series has come.
@@ -46,9 +46,9 @@ X11Events::Effect X11Events::translate(const XEvent& ev, std::vector<WindowEvent
     }
 }
 
-void X11Events::typed(std::string_view bytes, std::vector<WindowEvent>& out) {
+void X11Events::typed(std::string_view bytes, EventQueue& out) {
     for (const char c : bytes) {
         const auto code = static_cast<std::int16_t>(static_cast<unsigned char>(c));
-        if (code != 0) out.push_back({WindowEvent::Kind::key_press, code});
+        if (code != 0) out.post({WindowEvent::Kind::key_press, code});
     }
 }

@@ -24,11 +24,11 @@ public:
 
     // Appends to `out` the input `event` carries (possibly none). A KeyPress
     // carries none here; see typed().
-    Effect translate(const XEvent& event, std::vector<WindowEvent>& out);
+    Effect translate(const XEvent& event, EventQueue& out);
 
     // What a key typed, as XLookupString gave it: one KeyPress per character,
     // its code the Latin-1 byte (Esc 27, the keypad's "+" as '+').
-    static void typed(std::string_view bytes, std::vector<WindowEvent>& out);
+    static void typed(std::string_view bytes, EventQueue& out);
 
 private:
     Window window_;

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "core/fatal_error.h"
+#include "view/platform_unavailable.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ X11Image::X11Image(Display* display, Visual* visual, int depth, int width, int h
     else if (visual->c_class == TrueColor && bits == 16 && masks_are(visual, 0xF800, 0x7E0, 0x1F))
         bytes_per_pixel_ = 2;
     else
-        throw FatalError("cannot draw on the screen's " + describe_visual(visual, depth) +
+        throw PlatformUnavailable("cannot draw on the screen's " + describe_visual(visual, depth) +
                          " (it takes TrueColor with 32-bit xRGB or 16-bit RGB 565 pixels)");
 
     // The server reads a shared image in its own byte order, with no

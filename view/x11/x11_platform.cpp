@@ -21,7 +21,8 @@
 
 #include "core/fatal_error.h"
 #include "view/drawing_area.h"
-#include "view/process_signals.h"
+#include "view/platform_unavailable.h"
+#include "view/posix_process.h"
 #include "view/window_icon.h"
 #include "view/x11/desktop_scale.h"
 #include "view/x11/x11_events.h"
@@ -60,7 +61,7 @@ int report_refused_request(Display* display, XErrorEvent* e) {
     else
         why = std::string("XOpenDisplay(\"") + name +
               "\") failed: " + (error != 0 ? std::string(std::strerror(error)) : "no X server answers there");
-    throw FatalError("cannot open the display: " + why);
+    throw PlatformUnavailable(why);
 }
 
 // _NET_WM_ICON: for each size, width, height, then ARGB pixels, each a long.
@@ -91,8 +92,7 @@ struct X11Platform::State {
     Micros refresh = sixty_hertz;
     const Picture* shown = nullptr;
 
-    std::vector<WindowEvent> pending;  // arrived, not yet handed to the pump
-    std::vector<WindowEvent> handed;   // what the last pump was given
+    EventQueue* queue = nullptr;  // the program's, where input goes as it arrives
 
     void create_window();
     void show_window();
@@ -200,10 +200,10 @@ void X11Platform::State::handle(XEvent& ev) {
         char typed[32];
         KeySym keysym = 0;
         const int length = XLookupString(&ev.xkey, typed, sizeof typed, &keysym, nullptr);
-        X11Events::typed({typed, static_cast<std::size_t>(std::max(length, 0))}, pending);
+        X11Events::typed({typed, static_cast<std::size_t>(std::max(length, 0))}, *queue);
         return;
     }
-    switch (events->translate(ev, pending)) {
+    switch (events->translate(ev, *queue)) {
         case X11Events::Effect::repaint: put({0, height}); break;
         case X11Events::Effect::mapped:
             // The drawing area takes the keyboard focus at start.
@@ -228,7 +228,7 @@ void X11Platform::State::read_connection() {
     }
 }
 
-void X11Platform::State::read_signals() { read_close_signals(signals, pending); }
+void X11Platform::State::read_signals() { read_close_signals(signals, *queue); }
 
 void X11Platform::State::wait_until_image_is_free() {
     // Only when the server has not yet read the last shared put, which a
@@ -240,13 +240,14 @@ void X11Platform::State::wait_until_image_is_free() {
     }
 }
 
-X11Platform::X11Platform(int scale) : s_(std::make_unique<State>()) {
+X11Platform::X11Platform(int scale, EventQueue& queue) : s_(std::make_unique<State>()) {
     prctl(PR_SET_TIMERSLACK, 1UL);  // pauses end within microseconds of their deadline
     // A write to a server that has gone must reach the lost-display handler,
     // not end the process silently.
     signal(SIGPIPE, SIG_IGN);
 
     State& s = *s_;
+    s.queue = &queue;
     const char* name = std::getenv("DISPLAY");
     errno = 0;
     s.display = XOpenDisplay(nullptr);
@@ -292,22 +293,19 @@ void X11Platform::present(const Picture& picture) {
     XFlush(s.display);
 }
 
-bool X11Platform::sleep_until(Micros deadline) {
+void X11Platform::wait_for_input(Micros deadline) {
     State& s = *s_;
     for (;;) {
         s.read_connection();
-        if (!s.pending.empty()) return true;
-        if (deadline <= now()) return false;
+        if (!s.queue->empty() || deadline <= now()) return;
         // An absolute deadline on a timer of its own: it wakes within the
         // timer slack (1 ns here), where a poll time-out of one second may
         // wake a millisecond late.
         itimerspec at{};
         at.it_value = {static_cast<time_t>(deadline / 1'000'000), static_cast<long>(deadline % 1'000'000) * 1000};
-        if (timerfd_settime(s.timer, TFD_TIMER_ABSTIME, &at, nullptr) != 0)
-            throw call_failed("timerfd_settime");
+        if (timerfd_settime(s.timer, TFD_TIMER_ABSTIME, &at, nullptr) != 0) throw call_failed("timerfd_settime");
         pollfd fds[3] = {{ConnectionNumber(s.display), POLLIN, 0}, {s.signals, POLLIN, 0}, {s.timer, POLLIN, 0}};
-        if (ppoll(fds, 3, nullptr, nullptr) < 0 && errno != EINTR)
-            throw call_failed("ppoll on the display connection");
+        if (ppoll(fds, 3, nullptr, nullptr) < 0 && errno != EINTR) throw call_failed("ppoll on the display connection");
         if (fds[2].revents != 0) {
             std::uint64_t expirations = 0;
             const ssize_t ignored = read(s.timer, &expirations, sizeof expirations);
@@ -318,13 +316,9 @@ bool X11Platform::sleep_until(Micros deadline) {
     }
 }
 
-std::span<const WindowEvent> X11Platform::take_events() {
-    State& s = *s_;
-    s.read_connection();
-    s.read_signals();
-    s.handed.clear();
-    s.handed.swap(s.pending);
-    return s.handed;
+void X11Platform::read_input() {
+    s_->read_connection();
+    s_->read_signals();
 }
 
 void X11Platform::clear_window() {

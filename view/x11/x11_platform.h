@@ -5,15 +5,16 @@
 
 #include <memory>
 
-#include "core/platform.h"
+#include "core/event_queue.h"
+#include "view/desktop_host.h"
 
-class X11Platform final : public Platform {
+class X11Platform final : public DesktopPlatform {
 public:
-    // Opens $DISPLAY and maps the window Form1 at `scale` (0: the desktop's
-    // own), its client area painted with no frame yet. Throws FatalError
-    // naming what failed: no server, a visual it cannot draw on, a refused
-    // call.
-    explicit X11Platform(int scale);
+    // Opens $DISPLAY and creates the window Form1 at `scale` (0: the
+    // desktop's own), its client area painted with no frame yet; the first
+    // present maps it. Input goes to `queue`. Throws FatalError naming what
+    // failed: no server, a visual it cannot draw on, a refused call.
+    X11Platform(int scale, EventQueue& queue);
     ~X11Platform() override;
     X11Platform(const X11Platform&) = delete;
     X11Platform& operator=(const X11Platform&) = delete;
@@ -21,8 +22,8 @@ public:
     Micros now() override;
     Micros refresh_period() override;
     void present(const Picture& picture) override;
-    bool sleep_until(Micros deadline) override;
-    std::span<const WindowEvent> take_events() override;
+    void read_input() override;
+    void wait_for_input(Micros deadline) override;
     void clear_window() override;
     [[noreturn]] void end_process() override;
 

@@ -1,4 +1,4 @@
-#include "view/process_signals.h"
+#include "view/posix_process.h"
 
 #include <signal.h>
 #include <sys/signalfd.h>
@@ -35,8 +35,8 @@ int open_close_signals() {
     return fd;
 }
 
-void read_close_signals(int fd, std::vector<WindowEvent>& out) {
+void read_close_signals(int fd, EventQueue& out) {
     signalfd_siginfo info;
     while (read(fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info))
-        out.push_back({WindowEvent::Kind::close_request});
+        out.post({WindowEvent::Kind::close_request});
 }

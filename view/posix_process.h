@@ -26,4 +26,4 @@ FatalError call_failed(const std::string& call);
 int open_close_signals();
 
 // One close request for each signal that has arrived on `fd`; never blocks.
-void read_close_signals(int fd, std::vector<WindowEvent>& out);
+void read_close_signals(int fd, EventQueue& out);
