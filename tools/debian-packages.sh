@@ -32,3 +32,10 @@ TEST_PACKAGES=(libcairo2-dev libgtest-dev xvfb xauth xdotool x11-apps x11-utils 
 # The Wayland end-to-end tests: a headless sway (and swaymsg), grim for
 # screenshots, weston nested in sway for libdecor's title bar.
 TEST_PACKAGES+=(sway grim weston)
+# The page (tools/build-web.sh): emscripten (Debian's, with its prebuilt
+# libraries), acorn for its optimiser, and a native compiler for the build
+# step that compiles the frame records in.
+WEB_BUILD_PACKAGES=(cmake make g++ emscripten node-acorn)
+# The page's tests and benchmark: Debian's Chromium, headless, driven over the
+# DevTools protocol from Debian's Python.
+WEB_TEST_PACKAGES=(chromium python3 python3-websocket)

@@ -1,0 +1,71 @@
+#include "view/web/web_platform.h"
+
+#include <emscripten.h>
+
+#include <span>
+
+#include "view/drawing_area.h"
+#include "view/web/page_calls.h"
+
+namespace da = drawing_area;
+
+Micros WebPlatform::now() {
+    // performance.now(): milliseconds since the page began, monotonic, finer
+    // than a millisecond.
+    return static_cast<Micros>(emscripten_get_now() * 1000.0);
+}
+
+void WebPlatform::present(const Picture& picture) {
+    presented_ = &picture;
+    if (frame_requested_) return;
+    frame_requested_ = true;
+    page_request_frame();
+}
+
+void WebPlatform::end_process() {
+    frame_requested_ = false;
+    page_ended();
+}
+
+void WebPlatform::set_scale(int scale) {
+    if (scale == scale_ && painted_all_) return;
+    scale_ = scale;
+    painted_all_ = false;
+    // The canvas's new size has cleared it; the frame comes before the page
+    // is next shown.
+    if (frame_requested_) return;
+    frame_requested_ = true;
+    page_request_frame();
+}
+
+void WebPlatform::draw() {
+    frame_requested_ = false;
+    const int width = da::client_width * scale_;
+    const int height = da::client_height * scale_;
+    if (!painted_all_) {
+        argb_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+        rgba_.resize(argb_.size());
+        da::paint_client_area(argb_, width, presented_, scale_);
+        painted_all_ = true;
+        painted_ = presented_;
+        put_rows(0, height);
+        return;
+    }
+    if (presented_ == nullptr || presented_ == painted_) return;
+    const da::Rows rows = da::paint_frame(argb_, width, *presented_, painted_, scale_);
+    painted_ = presented_;
+    if (rows.end > rows.first) put_rows(rows.first, rows.end);
+}
+
+void WebPlatform::put_rows(int first, int end) {
+    // 0xAARRGGBB to the canvas's R, G, B, A bytes: in a little-endian word
+    // that is 0xAABBGGRR.
+    const int width = da::client_width * scale_;
+    const auto begin = static_cast<std::size_t>(first) * static_cast<std::size_t>(width);
+    const auto stop = static_cast<std::size_t>(end) * static_cast<std::size_t>(width);
+    for (std::size_t i = begin; i < stop; ++i) {
+        const std::uint32_t p = argb_[i];
+        rgba_[i] = (p & 0xFF00FF00U) | ((p >> 16) & 0xFFU) | ((p & 0xFFU) << 16);
+    }
+    page_put_rows(rgba_.data(), width, da::client_height * scale_, first, end);
+}

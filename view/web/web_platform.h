@@ -1,0 +1,58 @@
+#pragma once
+// The core's platform in a web page: the page's clock, its canvas and the
+// end of the program where the page outlives it. The page's own script
+// (page.js) owns the DOM; this side paints the client area into a pixel
+// buffer with the drawing area's painting functions and hands the page the
+// rows that changed, once per animation frame.
+
+#include <cstdint>
+#include <vector>
+
+#include "core/platform.h"
+#include "frames/picture.h"
+
+class WebPlatform final : public Platform {
+public:
+    Micros now() override;
+    Micros refresh_period() override { return refresh_period_; }
+
+    // Keeps the picture and asks the page for one animation frame, in which
+    // draw() puts it on the canvas: the screen gets at most one picture a
+    // refresh, and none while the page is hidden.
+    void present(const Picture& picture) override;
+
+    // The page's handlers post input to the queue as it arrives; there is
+    // nothing more to read.
+    void read_input() override {}
+
+    // The drawing area covers the whole client area, so none of the window's
+    // own drawing surface shows.
+    void clear_window() override {}
+
+    // The page outlives the program: it stops the program's timer, its
+    // animation frame and its input, and says the program has ended.
+    void end_process() override;
+
+    // The page's animation frame: paints what changed since the last one and
+    // puts those rows on the canvas.
+    void draw();
+
+    // The canvas's backing store is `scale` pixels to a CSS pixel (the device
+    // pixel ratio, rounded): everything is painted afresh at the new size.
+    void set_scale(int scale);
+
+    // One refresh of the page's screen, as the page measured it.
+    void set_refresh_period(Micros period) { refresh_period_ = period; }
+
+private:
+    void put_rows(int first, int end);
+
+    Micros refresh_period_ = 16'667;  // 60 Hz until the page has measured its screen
+    int scale_ = 1;
+    const Picture* presented_ = nullptr;  // the latest picture presented
+    const Picture* painted_ = nullptr;    // the picture in the buffer
+    bool painted_all_ = false;            // the buffer holds the whole client area at scale_
+    bool frame_requested_ = false;
+    std::vector<std::uint32_t> argb_;  // the client area as the painting functions paint it
+    std::vector<std::uint32_t> rgba_;  // the same in the canvas's byte order
+};
