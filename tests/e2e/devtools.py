@@ -65,8 +65,10 @@ class Browser:
         self.session = self.call("Target.attachToTarget", targetId=self.target, flatten=True)["sessionId"]
 
     def output(self):
+        """What Chromium wrote, less its complaints that there is no D-Bus."""
         self.log.seek(0)
-        return self.log.read().decode(errors="replace")
+        lines = self.log.read().decode(errors="replace").splitlines()
+        return "\n".join(line for line in lines if "dbus" not in line and "DBus" not in line)
 
     def pids(self):
         """Every process of this browser: its session."""
@@ -120,11 +122,12 @@ class Browser:
             raise DevToolsError("%s: %s" % (expression, result["exceptionDetails"]))
         return result["result"].get("value")
 
-    def screenshot(self, clip):
+    def screenshot(self, clip, beyond_viewport=False):
         """The page's pixels within `clip` (x, y, width, height in CSS
         pixels), at the device pixel ratio: exact, as PNG."""
         x, y, w, h = clip
         data = self.call("Page.captureScreenshot", format="png", optimizeForSpeed=True,
+                         captureBeyondViewport=beyond_viewport,
                          clip={"x": x, "y": y, "width": w, "height": h, "scale": 1})["data"]
         return Png(base64.b64decode(data))
 

@@ -156,6 +156,8 @@ var Page = {
             setTimeout(function() { if (!Page.stopped && document.hasFocus()) canvas.focus({preventScroll: true}); });
         });
         Page.listen(document, "visibilitychange", function() { Module["_web_visibility"](document.hidden ? 1 : 0); });
+        // A zoom resizes the page too, also where the ratio's query is not known.
+        Page.listen(window, "resize", Page.applyScale);
         canvas.focus({preventScroll: true});
 
         Page.scale = Page.wholeScale();
