@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds Quilmorant and runs its whole test suite, in three builds:
+# Builds Quilmorant and runs its whole test suite, in four builds:
 #   1. installs the Debian packages the builds and the tests need (apt-get;
 #      only the missing ones),
 #   2. build/: the program as shipped; ctest runs the unit tests, the
@@ -9,12 +9,16 @@
 #   3. build-sanitize/: everything with AddressSanitizer and
 #      UndefinedBehaviorSanitizer; the unit tests, and the real binary under
 #      Xvfb until Esc, must run without a report,
-#   4. build-fuzz/: the record decoder under libFuzzer for
+#   4. build-web/: the page (tools/build-web.sh); ctest runs it in headless
+#      Chromium as an unprivileged user, and builds it once more from a copy
+#      of the sources in another folder to compare the bytes,
+#   5. build-fuzz/: the record decoder under libFuzzer for
 #      QUILMORANT_FUZZ_SECONDS (default 60) seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/debian-packages.sh
-install_debian_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" clang-14 libclang-rt-14-dev
+install_debian_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" clang-14 libclang-rt-14-dev \
+    "${WEB_BUILD_PACKAGES[@]}" "${WEB_TEST_PACKAGES[@]}"
 
 echo "== Building in build/"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILMORANT_TESTS=ON >/dev/null
@@ -31,6 +35,11 @@ ctest --test-dir build-sanitize --output-on-failure -j2 -E '^(e2e_|soak|wayland_
 ctest --test-dir build-sanitize --output-on-failure -R '^e2e_(esc_ends|mouse_drive)$'
 ctest --test-dir build-sanitize --output-on-failure -R '^wayland_(mouse_drive|compositor_gone|weston_libdecor)$'
 unset ASAN_OPTIONS UBSAN_OPTIONS
+
+echo "== Building the page in build-web/"
+tools/build-web.sh build-web
+echo "== Running the page in headless Chromium, and building it again elsewhere"
+ctest --test-dir build-web --output-on-failure -j2
 
 tools/run-fuzz.sh "${QUILMORANT_FUZZ_SECONDS:-60}"
 echo "== All test stages passed"
