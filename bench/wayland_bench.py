@@ -107,12 +107,30 @@ def measured_run(build, records, seconds, full_speed):
             "rss": rss, "alive": check_alive}
 
 
+def pause_run(build, records):
+    """The sleep benchmark (bench/pause_bench.cpp) on the headless sway: how
+    late the Wayland platform wakes from its waits."""
+    s = session(build, records)
+    try:
+        run = subprocess.run([os.path.join(build, "pause_bench")], env=s.sway.env, capture_output=True, text=True,
+                             timeout=300)
+    finally:
+        s.close()
+    if run.returncode != 0:
+        raise SystemExit("pause_bench failed: %s" % run.stderr)
+    return run.stdout
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build")
     parser.add_argument("records")
     parser.add_argument("--seconds", type=float, default=10)
+    parser.add_argument("--pause", action="store_true", help="run only the sleep benchmark, on the headless sway")
     args = parser.parse_args()
+    if args.pause:
+        sys.stdout.write(pause_run(args.build, args.records))
+        return
     print("| pace | first frame committed (ms after exec) | window in sway's tree (ms) | presents per s "
           "| program CPU (% of a core) | sway CPU (% of a core) | peak RSS (MiB) |")
     print("|---|---|---|---|---|---|---|")

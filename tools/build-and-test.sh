@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
-# Builds Quilmorant and runs its whole test suite, in four builds:
+# Builds Quilmorant and runs its whole test suite, in these steps:
 #   1. installs the Debian packages the builds and the tests need (apt-get;
 #      only the missing ones),
 #   2. build/: the program as shipped; ctest runs the unit tests, the
 #      byte-for-byte redraw of the frame records, the corrupt-record build
 #      check, the end-to-end tests and a 60 s soak on private Xvfb servers,
 #      and the Wayland end-to-end tests on private headless sways,
-#   3. build-sanitize/: everything with AddressSanitizer and
+#   3. build-x11/ and build-wayland/: the program with one window system
+#      alone; its unit tests and a few end-to-end cases of its platform,
+#   4. build-sanitize/: everything with AddressSanitizer and
 #      UndefinedBehaviorSanitizer; the unit tests, and the real binary under
 #      Xvfb until Esc, must run without a report,
-#   4. build-web/: the page (tools/build-web.sh); ctest runs it in headless
+#   5. build-web/: the page (tools/build-web.sh); ctest runs it in headless
 #      Chromium as an unprivileged user, and builds it once more from a copy
 #      of the sources in another folder to compare the bytes,
-#   5. build-fuzz/: the record decoder under libFuzzer for
+#   6. build-fuzz/: the record decoder under libFuzzer for
 #      QUILMORANT_FUZZ_SECONDS (default 60) seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,6 +27,23 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILMORANT_TESTS=ON >/de
 cmake --build build -j"$(nproc)"
 echo "== Running the tests"
 ctest --test-dir build --output-on-failure -j2
+
+# A build with one window system alone must stand on its own: it
+# configures, builds, and passes its unit tests and a few end-to-end cases
+# of its platform (the window, the start-up pace, keys, the exits).
+echo "== Building with X11 alone in build-x11/ and with Wayland alone in build-wayland/"
+for only in x11 wayland; do
+    case $only in
+        x11) options=(-DQUILMORANT_WAYLAND=OFF)
+             cases='^e2e_(window_properties|start_up_pace|step_keys|esc_ends|double_click_ends|no_display)$' ;;
+        wayland) options=(-DQUILMORANT_X11=OFF)
+             cases='^wayland_(window|start_up_pace|step_keys|double_click_then_esc|choice_without_wayland)$' ;;
+    esac
+    cmake -S . -B "build-$only" -DCMAKE_BUILD_TYPE=Debug -DQUILMORANT_TESTS=ON "${options[@]}" >/dev/null
+    cmake --build "build-$only" -j"$(nproc)"
+    ctest --test-dir "build-$only" --output-on-failure -j2 -E '^(e2e_|soak|wayland_[a-z_0-9]+$|installed_files)'
+    ctest --test-dir "build-$only" --output-on-failure -R "$cases"
+done
 
 echo "== Building with the sanitizers in build-sanitize/"
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DQUILMORANT_SANITIZE=ON -DQUILMORANT_TESTS=ON >/dev/null

@@ -1,13 +1,20 @@
 #pragma once
-// What both platforms need of the process itself: the clock, messages that
-// must get out however the program is ending, and SIGTERM and SIGINT turned
-// into close requests.
+// What the platforms on a POSIX system share: the process's set-up, the
+// clock, messages that must get out however the program is ending, and the
+// one wait between the main loop's steps, on the display's connection, the
+// close signals and a timer.
 
 #include <string>
-#include <vector>
 
+#include "core/event_queue.h"
 #include "core/fatal_error.h"
 #include "core/platform.h"
+
+// Once, as a platform opens: timer slack of 1 ns, so that waits end within
+// microseconds of their deadline; SIGPIPE ignored, so that a write to a
+// display server that has gone reaches the platform's own error handling
+// instead of ending the process silently.
+void prepare_process();
 
 // The monotonic clock in microseconds (CLOCK_MONOTONIC).
 Micros monotonic_now();
@@ -16,14 +23,37 @@ Micros monotonic_now();
 // I/O error handler that is about to _exit.
 void write_stderr(const char* text);
 
+// The display server has gone: says so on stderr and ends with status 1.
+[[noreturn]] void lost_the_display();
+
 // A system call's failure, for a FatalError: "CALL failed: " and errno's
 // reason.
 FatalError call_failed(const std::string& call);
 
-// Blocks SIGTERM and SIGINT and returns a descriptor they arrive on, for the
-// pause to sleep on, instead of handlers that interrupt whatever runs. Throws
-// FatalError naming the call that failed.
-int open_close_signals();
+// The wait between steps. SIGTERM and SIGINT are blocked and read from a
+// descriptor instead of interrupting whatever runs; each becomes a close
+// request in the queue. The deadline is a timer of its own, since a poll's
+// time-out may run late by a millisecond a second.
+class PosixWait {
+public:
+    // Throws FatalError naming the call that failed.
+    explicit PosixWait(EventQueue& queue);
+    ~PosixWait();
+    PosixWait(const PosixWait&) = delete;
+    PosixWait& operator=(const PosixWait&) = delete;
 
-// One close request for each signal that has arrived on `fd`; never blocks.
-void read_close_signals(int fd, EventQueue& out);
+    // Sleeps until `connection` has something to read, a close signal
+    // arrives or `deadline` passes, whichever is first; a deadline already
+    // past only looks. Posts the close signals; returns whether the
+    // connection is readable.
+    bool wait(int connection, Micros deadline);
+
+    // Posts a close request for each close signal that has arrived; never
+    // blocks.
+    void read_signals();
+
+private:
+    EventQueue& queue_;
+    int signals_ = -1;
+    int timer_ = -1;
+};

@@ -440,7 +440,10 @@ def case_choice_without_wayland(s):
     check(len(lines) == 1 and lines[0].startswith("quilmorant: cannot open the display: Wayland "
                                                   "(WAYLAND_DISPLAY=no-such-compositor): wl_display_connect"),
           "stderr %r" % run.stderr)
-    check("; X11 (DISPLAY=): DISPLAY is not set" in lines[0], "stderr %r" % run.stderr)
+    if s.args.with_x11:
+        check("; X11 (DISPLAY=): DISPLAY is not set" in lines[0], "stderr %r" % run.stderr)
+    else:
+        check("X11" not in lines[0], "a build without X11 named it: %r" % run.stderr)
 
 
 def case_weston_libdecor(s):
@@ -498,6 +501,8 @@ def main():
     parser.add_argument("--records", required=True)
     parser.add_argument("--driver", required=True)
     parser.add_argument("--case", required=True)
+    parser.add_argument("--without-x11", dest="with_x11", action="store_false",
+                        help="the program was built without its X11 platform")
     args = parser.parse_args()
     case = globals().get("case_" + args.case)
     if case is None:

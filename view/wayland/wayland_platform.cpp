@@ -2,11 +2,7 @@
 
 #include <fcntl.h>
 #include <libdecor.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/mman.h>
-#include <sys/prctl.h>
-#include <time.h>
 #include <unistd.h>
 #include <wayland-client.h>
 
@@ -22,16 +18,13 @@
 #include "view/platform_unavailable.h"
 #include "view/posix_process.h"
 #include "view/wayland/wayland_input.h"
+#include "view/window_identity.h"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
 namespace da = drawing_area;
 
 namespace {
-
-constexpr const char* caption = "Quilmorant In 3Lifts SpaceBar+-/*mouse,. ESC";
-constexpr const char* app_id = "quilmorant";  // the desktop entry's name
-constexpr Micros sixty_hertz = 16'667;
 
 // The connection failed: a protocol error names the object and its code;
 // anything else is the compositor gone.
@@ -45,10 +38,9 @@ constexpr Micros sixty_hertz = 16'667;
         std::snprintf(text, sizeof text, "quilmorant: the compositor reported protocol error %u on %s@%u\n", code,
                       interface != nullptr ? interface->name : "an object", id);
         write_stderr(text);
-    } else {
-        write_stderr("quilmorant: lost the connection to the display\n");
+        _exit(1);
     }
-    _exit(1);
+    lost_the_display();
 }
 
 // Rows [first, end) of the client area, at `scale`, where two frames differ.
@@ -75,6 +67,7 @@ struct Output {
 // One wl_shm buffer with a mapping of its own, so that buffers of an old
 // scale go one by one as the compositor releases them.
 struct Buffer {
+    WaylandPlatform::State* platform = nullptr;
     wl_buffer* buffer = nullptr;
     std::uint32_t* pixels = nullptr;
     std::size_t bytes = 0;
@@ -130,10 +123,10 @@ struct WaylandPlatform::State {
 
     WaylandInput input;
     EventQueue& queue;  // the program's, where input goes as it arrives
-    int signals = -1;
-    Micros refresh = sixty_hertz;
+    PosixWait wait;
+    Micros refresh = window_identity::sixty_hertz;
 
-    State(int scale, EventQueue& queue) : window_scale(scale), input(scale), queue(queue) {}
+    State(int scale, EventQueue& queue) : window_scale(scale), input(scale), queue(queue), wait(queue) {}
     ~State();
 
     int width() const { return da::client_width * window_scale; }
@@ -148,7 +141,6 @@ struct WaylandPlatform::State {
     void draw();
     void wait_for_input(Micros wake);
     void dispatch_queued();
-    void read_signals();
 };
 
 // ---- listeners -----------------------------------------------------------------
@@ -258,6 +250,10 @@ const wl_callback_listener frame_listener{on_frame_done};
 void on_buffer_release(void* data, wl_buffer*) {
     auto* buffer = static_cast<Buffer*>(data);
     buffer->busy = false;
+    // A picture that found every buffer in the compositor's hands goes out
+    // now, unless a frame callback will send it.
+    State& s = *buffer->platform;
+    if (s.frame_callback == nullptr && s.wanted != nullptr && (s.wanted != s.displayed || !s.surface_current)) s.draw();
 }
 const wl_buffer_listener buffer_listener{on_buffer_release};
 
@@ -459,7 +455,6 @@ WaylandPlatform::State::~State() {
     if (compositor != nullptr) wl_compositor_destroy(compositor);
     if (registry != nullptr) wl_registry_destroy(registry);
     wl_display_disconnect(display);
-    if (signals >= 0) close(signals);
 }
 
 void WaylandPlatform::State::connect() {
@@ -493,8 +488,8 @@ void WaylandPlatform::State::create_window() {
         xdg_surface_add_listener(shell_surface, &shell_surface_listener, this);
         toplevel = xdg_surface_get_toplevel(shell_surface);
         xdg_toplevel_add_listener(toplevel, &toplevel_listener, this);
-        xdg_toplevel_set_title(toplevel, caption);
-        xdg_toplevel_set_app_id(toplevel, app_id);
+        xdg_toplevel_set_title(toplevel, window_identity::caption);
+        xdg_toplevel_set_app_id(toplevel, window_identity::app_id);
         // min = max: a tiling compositor floats the window at its size.
         xdg_toplevel_set_min_size(toplevel, width(), height());
         xdg_toplevel_set_max_size(toplevel, width(), height());
@@ -507,8 +502,8 @@ void WaylandPlatform::State::create_window() {
         if (decor == nullptr) throw FatalError("libdecor_new failed");
         frame = libdecor_decorate(decor, surface, &decor_frame_listener, this);
         if (frame == nullptr) throw FatalError("libdecor_decorate failed");
-        libdecor_frame_set_title(frame, caption);
-        libdecor_frame_set_app_id(frame, app_id);
+        libdecor_frame_set_title(frame, window_identity::caption);
+        libdecor_frame_set_app_id(frame, window_identity::app_id);
         libdecor_frame_set_min_content_size(frame, width(), height());
         libdecor_frame_set_max_content_size(frame, width(), height());
         libdecor_frame_unset_capabilities(
@@ -533,13 +528,13 @@ void WaylandPlatform::State::take_output_changes() {
         scale_now = std::max(scale_now, output->scale);
         fastest = std::max(fastest, output->refresh_mhz);
     }
-    refresh = fastest > 0 ? static_cast<Micros>(1'000'000'000LL / fastest) : sixty_hertz;
+    refresh = fastest > 0 ? static_cast<Micros>(1'000'000'000LL / fastest) : window_identity::sixty_hertz;
     if (scale_now == output_scale) return;
     output_scale = scale_now;
     surface_current = false;
     // Buffers of the old scale go now, or when the compositor releases them.
     std::erase_if(buffers, [](const auto& b) { return !b->busy; });
-    if (configured && frame_callback == nullptr) draw();
+    if (configured && frame_callback == nullptr && wanted != nullptr) draw();
 }
 
 Buffer* WaylandPlatform::State::free_buffer() {
@@ -550,6 +545,7 @@ Buffer* WaylandPlatform::State::free_buffer() {
 
     const int w = width() * output_scale, h = height() * output_scale;
     auto b = std::make_unique<Buffer>();
+    b->platform = this;
     b->scale = scale();
     b->bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
     const int fd = memfd_create("quilmorant-buffer", MFD_CLOEXEC);
@@ -614,41 +610,34 @@ void WaylandPlatform::State::wait_for_input(Micros wake) {
         wl_display_cancel_read(display);
         connection_failed(display);
     }
-    const Micros left = std::max<Micros>(0, wake - monotonic_now());
-    pollfd fds[2] = {{wl_display_get_fd(display), POLLIN, 0}, {signals, POLLIN, 0}};
-    const timespec timeout{static_cast<time_t>(left / 1'000'000), static_cast<long>(left % 1'000'000) * 1000};
-    if (ppoll(fds, 2, &timeout, nullptr) < 0 && errno != EINTR) {
+    bool readable = false;
+    try {
+        readable = wait.wait(wl_display_get_fd(display), wake);
+    } catch (...) {
         wl_display_cancel_read(display);
-        throw call_failed("ppoll on the display connection");
+        throw;
     }
-    if (fds[0].revents != 0) {
+    if (readable) {
         if (wl_display_read_events(display) < 0) connection_failed(display);
     } else {
         wl_display_cancel_read(display);
     }
-    if (fds[1].revents != 0) read_signals();
     dispatch_queued();
 }
-
-void WaylandPlatform::State::read_signals() { read_close_signals(signals, queue); }
 
 // ---- the platform ------------------------------------------------------------------
 
 WaylandPlatform::WaylandPlatform(int scale, EventQueue& queue)
     : s_(std::make_unique<State>(scale > 0 ? scale : 1, queue)) {
     State& s = *s_;
+    prepare_process();
     s.connect();
-    prctl(PR_SET_TIMERSLACK, 1UL);  // pauses end within microseconds of their deadline
-    // A write to a compositor that has gone must reach connection_failed,
-    // not end the process silently.
-    signal(SIGPIPE, SIG_IGN);
-    s.signals = open_close_signals();
     // A seat without a keymap of its own still types through the usual one.
     s.input.set_keymap_from_names(nullptr);
     s.create_window();
+    // The first buffer comes with the first present, so that the window
+    // appears with frame 0 in it.
     s.wait_for_configure();
-    s.draw();
-    if (wl_display_flush(s.display) < 0 && errno != EAGAIN) connection_failed(s.display);
 }
 
 WaylandPlatform::~WaylandPlatform() = default;

@@ -4,11 +4,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 #include <X11/Xutil.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/timerfd.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,22 +19,18 @@
 #include "view/platform_unavailable.h"
 #include "view/posix_process.h"
 #include "view/window_icon.h"
+#include "view/window_identity.h"
 #include "view/x11/desktop_scale.h"
 #include "view/x11/x11_events.h"
 #include "view/x11/x11_image.h"
 #include "view/x11/x11_refresh.h"
 
 namespace da = drawing_area;
+using window_identity::caption;
 
 namespace {
 
-constexpr const char* caption = "Quilmorant In 3Lifts SpaceBar+-/*mouse,. ESC";
-constexpr Micros sixty_hertz = 16'667;
-
-int report_lost_display(Display*) {
-    write_stderr("quilmorant: lost the connection to the display\n");
-    _exit(1);
-}
+int report_lost_display(Display*) { lost_the_display(); }
 
 int report_refused_request(Display* display, XErrorEvent* e) {
     // A window manager may keep the focus from a window it has not shown
@@ -85,21 +76,21 @@ struct X11Platform::State {
     int width = 0, height = 0;
     std::unique_ptr<X11Image> image;
     std::unique_ptr<X11Events> events;
-    int signals = -1;
-    int timer = -1;  // the pause's deadline: poll's own time-out may run late by 0.1 %
     bool mapped = false;
     int randr_event_base = -1;
-    Micros refresh = sixty_hertz;
+    Micros refresh = window_identity::sixty_hertz;
     const Picture* shown = nullptr;
 
-    EventQueue* queue = nullptr;  // the program's, where input goes as it arrives
+    EventQueue& queue;  // the program's, where input goes as it arrives
+    PosixWait wait;
+
+    explicit State(EventQueue& queue) : queue(queue), wait(queue) {}
 
     void create_window();
     void show_window();
     void measure_refresh();
     void handle(XEvent& ev);
     void read_connection();
-    void read_signals();
     void wait_until_image_is_free();
     void put(da::Rows rows) { image->put(window, gc, rows); }
 };
@@ -137,7 +128,7 @@ void X11Platform::State::create_window() {
     wm->flags = InputHint | StateHint;
     wm->input = True;
     wm->initial_state = NormalState;
-    std::string name = "quilmorant";
+    std::string name = window_identity::app_id;
     class_hint->res_name = name.data();
     class_hint->res_class = name.data();
     std::string title = caption;
@@ -184,7 +175,7 @@ void X11Platform::State::show_window() {
 
 void X11Platform::State::measure_refresh() {
     const Micros measured = refresh_period_under(display, window, width, height, randr_event_base);
-    refresh = measured > 0 ? measured : sixty_hertz;
+    refresh = measured > 0 ? measured : window_identity::sixty_hertz;
 }
 
 void X11Platform::State::handle(XEvent& ev) {
@@ -200,10 +191,10 @@ void X11Platform::State::handle(XEvent& ev) {
         char typed[32];
         KeySym keysym = 0;
         const int length = XLookupString(&ev.xkey, typed, sizeof typed, &keysym, nullptr);
-        X11Events::typed({typed, static_cast<std::size_t>(std::max(length, 0))}, *queue);
+        X11Events::typed({typed, static_cast<std::size_t>(std::max(length, 0))}, queue);
         return;
     }
-    switch (events->translate(ev, *queue)) {
+    switch (events->translate(ev, queue)) {
         case X11Events::Effect::repaint: put({0, height}); break;
         case X11Events::Effect::mapped:
             // The drawing area takes the keyboard focus at start.
@@ -228,8 +219,6 @@ void X11Platform::State::read_connection() {
     }
 }
 
-void X11Platform::State::read_signals() { read_close_signals(signals, *queue); }
-
 void X11Platform::State::wait_until_image_is_free() {
     // Only when the server has not yet read the last shared put, which a
     // refresh later it almost always has.
@@ -240,14 +229,9 @@ void X11Platform::State::wait_until_image_is_free() {
     }
 }
 
-X11Platform::X11Platform(int scale, EventQueue& queue) : s_(std::make_unique<State>()) {
-    prctl(PR_SET_TIMERSLACK, 1UL);  // pauses end within microseconds of their deadline
-    // A write to a server that has gone must reach the lost-display handler,
-    // not end the process silently.
-    signal(SIGPIPE, SIG_IGN);
-
+X11Platform::X11Platform(int scale, EventQueue& queue) : s_(std::make_unique<State>(queue)) {
+    prepare_process();
     State& s = *s_;
-    s.queue = &queue;
     const char* name = std::getenv("DISPLAY");
     errno = 0;
     s.display = XOpenDisplay(nullptr);
@@ -258,10 +242,6 @@ X11Platform::X11Platform(int scale, EventQueue& queue) : s_(std::make_unique<Sta
     s.scale = scale > 0 ? scale : desktop_scale::desktop_scale(s.display);
     s.width = da::client_width * s.scale;
     s.height = da::client_height * s.scale;
-    s.signals = open_close_signals();
-    s.timer = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
-    if (s.timer < 0) throw call_failed("timerfd_create");
-
     s.randr_event_base = watch_screen_changes(s.display);
 
     s.create_window();
@@ -272,8 +252,6 @@ X11Platform::~X11Platform() {
     s_->image.reset();
     if (s_->gc != nullptr) XFreeGC(s_->display, s_->gc);
     XCloseDisplay(s_->display);
-    if (s_->signals >= 0) close(s_->signals);
-    if (s_->timer >= 0) close(s_->timer);
 }
 
 Micros X11Platform::now() { return monotonic_now(); }
@@ -297,28 +275,14 @@ void X11Platform::wait_for_input(Micros deadline) {
     State& s = *s_;
     for (;;) {
         s.read_connection();
-        if (!s.queue->empty() || deadline <= now()) return;
-        // An absolute deadline on a timer of its own: it wakes within the
-        // timer slack (1 ns here), where a poll time-out of one second may
-        // wake a millisecond late.
-        itimerspec at{};
-        at.it_value = {static_cast<time_t>(deadline / 1'000'000), static_cast<long>(deadline % 1'000'000) * 1000};
-        if (timerfd_settime(s.timer, TFD_TIMER_ABSTIME, &at, nullptr) != 0) throw call_failed("timerfd_settime");
-        pollfd fds[3] = {{ConnectionNumber(s.display), POLLIN, 0}, {s.signals, POLLIN, 0}, {s.timer, POLLIN, 0}};
-        if (ppoll(fds, 3, nullptr, nullptr) < 0 && errno != EINTR) throw call_failed("ppoll on the display connection");
-        if (fds[2].revents != 0) {
-            std::uint64_t expirations = 0;
-            const ssize_t ignored = read(s.timer, &expirations, sizeof expirations);
-            (void)ignored;
-        }
-        if (fds[1].revents != 0) s.read_signals();
-        if (fds[0].revents != 0) s.read_connection();
+        if (!s.queue.empty() || deadline <= now()) return;
+        s.wait.wait(ConnectionNumber(s.display), deadline);
     }
 }
 
 void X11Platform::read_input() {
     s_->read_connection();
-    s_->read_signals();
+    s_->wait.read_signals();
 }
 
 void X11Platform::clear_window() {
