@@ -13,6 +13,7 @@ var Page = {
     timer: 0,
     frame: 0,
     image: null,
+    started: false,  // the module is ready
     stopped: false,
     listeners: [],
     // What the page has done, for the tests and the benchmark to read.
@@ -103,7 +104,7 @@ var Page = {
     onFrame: function() {
         Page.frame = 0;
         ++Page.counts.frames;
-        Module["_web_draw"]();
+        Module["_web_frame"]();
     },
 
     keyDown: function(e) {
@@ -137,6 +138,7 @@ var Page = {
 
     start: function() {
         var canvas = Page.canvas;
+        Page.started = true;
         Page.listen(window, "keydown", Page.keyDown);
         Page.listen(window, "keypress", Page.keyPress);
         Page.listen(canvas, "pointerover", function(e) { Page.pointer(0, e); });
@@ -174,7 +176,7 @@ var Page = {
 window["quilmorant"] = {
     "counts": function() {
         // The loop's two 64-bit counts, as numbers.
-        var c = Page.counts, at = Module["_web_loop_counters"] ? Module["_web_loop_counters"]() >> 2 : 0;
+        var c = Page.counts, at = Page.started ? Module["_web_loop_counters"]() >> 2 : 0;
         var count = function(i) { return at ? HEAPU32[at + i] + HEAPU32[at + i + 1] * 4294967296 : 0; };
         return {"frames": c.frames, "puts": c.puts, "timers": c.timers, "inputs": c.inputs, "ticks": count(0),
                 "presents": count(2), "stopped": Page.stopped};

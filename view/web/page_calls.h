@@ -5,7 +5,7 @@
 #include <cstdint>
 
 extern "C" {
-// One requestAnimationFrame, whose callback calls web_draw.
+// One requestAnimationFrame, whose callback calls web_frame.
 void page_request_frame();
 // Puts rows [first, end) of `pixels` (width x height, R, G, B, A bytes) on the canvas.
 void page_put_rows(const std::uint32_t* pixels, int width, int height, int first, int end);

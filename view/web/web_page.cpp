@@ -26,8 +26,9 @@ struct Page {
     Form1 form{platform, queue, holders};
     web_input::Pointers pointers;
     bool hidden = false;
-    bool stopped = false;     // the program ended or failed: nothing runs again
-    Micros timer_at = never;  // when the page's timer is set to fire
+    bool stopped = false;        // the program ended or failed: nothing runs again
+    Micros timer_at = never;     // when the page's timer is set to fire
+    bool step_in_frame = false;  // the next animation frame runs a step
 };
 
 Page* page = nullptr;
@@ -40,6 +41,12 @@ void fail(const char* reason) {
     page_failed(reason);
 }
 
+void cancel_timer() {
+    if (page->timer_at == never) return;
+    page->timer_at = never;
+    page_set_timer(-1);
+}
+
 // The page's one timer, at `wake`. setTimeout takes whole milliseconds: round
 // up, so the timer never fires before the tick it is for; and it takes no
 // more than 2^31 - 1 of them (a pause of years wakes once a few weeks).
@@ -50,16 +57,31 @@ void set_timer(Micros wake) {
     page_set_timer(std::fmin(std::fmax(delay, 0.0), 2147483647.0));
 }
 
-// One step of the main loop, then the timer for the next. A hidden page sets
-// none: it steps again when it is shown, and the loop's far-behind rule then
-// starts the schedule afresh rather than running the missed ticks.
+// How the page wakes for the loop's next step. Within a refresh it is the
+// next animation frame, which would come about then anyway and shows what
+// the step presents at once: at the fast paces the page then wakes once a
+// refresh. Later, a timer. A hidden page sets neither: it steps again when
+// it is shown, and the loop's far-behind rule then starts the schedule
+// afresh rather than running the missed ticks.
+void wake_for(Micros wake) {
+    if (page->hidden) return;
+    if (wake - page->platform.now() <= page->platform.frame_period()) {
+        cancel_timer();
+        page->step_in_frame = true;
+        page->platform.request_frame();
+    } else {
+        page->step_in_frame = false;
+        set_timer(wake);
+    }
+}
+
 void step() {
     const Micros wake = page->form.step(page->platform.now());
     if (wake == never) {
         page->stopped = true;
         return;
     }
-    if (!page->hidden) set_timer(wake);
+    wake_for(wake);
 }
 
 // Input: posted, then handed to its handler by a step at once.
@@ -96,10 +118,15 @@ EMSCRIPTEN_KEEPALIVE void web_timer() {
     }
 }
 
-EMSCRIPTEN_KEEPALIVE void web_draw() {
+EMSCRIPTEN_KEEPALIVE void web_frame() {
     if (!running()) return;
     try {
-        page->platform.draw();
+        page->platform.begin_frame();
+        if (page->step_in_frame) {
+            page->step_in_frame = false;
+            step();
+        }
+        page->platform.end_frame();
     } catch (const std::exception& e) {
         fail(e.what());
     }
@@ -109,12 +136,10 @@ EMSCRIPTEN_KEEPALIVE void web_visibility(int hidden) {
     if (!running()) return;
     try {
         page->hidden = hidden != 0;
-        if (page->hidden) {
-            page->timer_at = never;
-            page_set_timer(-1);
-        } else {
+        if (page->hidden)
+            cancel_timer();
+        else
             step();
-        }
     } catch (const std::exception& e) {
         fail(e.what());
     }
@@ -130,7 +155,7 @@ EMSCRIPTEN_KEEPALIVE void web_set_scale(int scale) {
 }
 
 EMSCRIPTEN_KEEPALIVE void web_set_refresh(double period_ms) {
-    if (running()) page->platform.set_refresh_period(static_cast<Micros>(period_ms * 1000.0));
+    if (running()) page->platform.set_frame_period(static_cast<Micros>(period_ms * 1000.0));
 }
 
 EMSCRIPTEN_KEEPALIVE char* web_key_name() { return key_name; }

@@ -2,8 +2,6 @@
 
 #include <emscripten.h>
 
-#include <span>
-
 #include "view/drawing_area.h"
 #include "view/web/page_calls.h"
 
@@ -17,14 +15,26 @@ Micros WebPlatform::now() {
 
 void WebPlatform::present(const Picture& picture) {
     presented_ = &picture;
+    waiting_ = true;
+    if (in_frame_ && !put_in_frame_)
+        draw();
+    else
+        request_frame();
+}
+
+void WebPlatform::end_process() { page_ended(); }
+
+void WebPlatform::request_frame() {
     if (frame_requested_) return;
     frame_requested_ = true;
     page_request_frame();
 }
 
-void WebPlatform::end_process() {
+void WebPlatform::begin_frame() {
     frame_requested_ = false;
-    page_ended();
+    in_frame_ = true;
+    put_in_frame_ = false;
+    if (waiting_) draw();
 }
 
 void WebPlatform::set_scale(int scale) {
@@ -33,13 +43,12 @@ void WebPlatform::set_scale(int scale) {
     painted_all_ = false;
     // The canvas's new size has cleared it; the frame comes before the page
     // is next shown.
-    if (frame_requested_) return;
-    frame_requested_ = true;
-    page_request_frame();
+    waiting_ = true;
+    request_frame();
 }
 
 void WebPlatform::draw() {
-    frame_requested_ = false;
+    waiting_ = false;
     const int width = da::client_width * scale_;
     const int height = da::client_height * scale_;
     if (!painted_all_) {
@@ -68,4 +77,5 @@ void WebPlatform::put_rows(int first, int end) {
         rgba_[i] = (p & 0xFF00FF00U) | ((p >> 16) & 0xFFU) | ((p & 0xFFU) << 16);
     }
     page_put_rows(rgba_.data(), width, da::client_height * scale_, first, end);
+    put_in_frame_ = true;
 }
