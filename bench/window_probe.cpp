@@ -36,6 +36,7 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -50,9 +51,11 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/record_file.h"
+#include "view/counter_file.h"
 
 namespace {
 
@@ -155,8 +158,8 @@ void count_request(XPointer, XRecordInterceptData* data) {
     XRecordFreeData(data);
 }
 
-// The program's loop counters, as it keeps them in its counter file: ticks,
-// then presents.
+// The program's loop counters, as it keeps them in its counter file
+// (view/counter_file.h): ticks, then presents.
 struct Counts {
     double at_ms = 0;      // when the tick count changed, from the probe's start
     double within_ms = 0;  // how far at_ms may be off either way
@@ -169,13 +172,18 @@ public:
     explicit CounterFile(const std::string& path) {
         const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) die("cannot open the counter file " + path);
-        void* mapping = mmap(nullptr, 16, PROT_READ, MAP_SHARED, fd, 0);
+        struct stat file {};
+        if (fstat(fd, &file) != 0 || file.st_size != static_cast<off_t>(counter_file::size))
+            die("the counter file " + path + " is not " + std::to_string(counter_file::size) + " bytes long");
+        void* mapping = mmap(nullptr, counter_file::size, PROT_READ, MAP_SHARED, fd, 0);
         close(fd);
         if (mapping == MAP_FAILED) die("cannot map the counter file " + path);
-        words_ = static_cast<const volatile std::uint64_t*>(mapping);
+        bytes_ = static_cast<const char*>(mapping);
+        if (std::string_view(bytes_, counter_file::header_size) != counter_file::header)
+            die("the counter file " + path + " does not start with its header");
     }
-    std::uint64_t ticks() const { return words_[0]; }
-    std::uint64_t presents() const { return words_[1]; }
+    std::uint64_t ticks() const { return word_at(counter_file::ticks_at); }
+    std::uint64_t presents() const { return word_at(counter_file::presents_at); }
 
     // Polls each millisecond until the tick count changes, then until the
     // batch of ticks that changed it is complete; the change is timed at the
@@ -205,7 +213,12 @@ public:
     }
 
 private:
-    const volatile std::uint64_t* words_ = nullptr;
+    // Read anew each time: the program writes them while the probe polls.
+    std::uint64_t word_at(std::size_t offset) const {
+        return *reinterpret_cast<const volatile std::uint64_t*>(bytes_ + offset);
+    }
+
+    const char* bytes_ = nullptr;
 };
 
 // A second client that keeps the server busy: it grabs the whole screen over

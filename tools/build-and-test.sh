@@ -5,7 +5,8 @@
 #   2. build/: the program as shipped; ctest runs the unit tests, the
 #      byte-for-byte redraw of the frame records, the corrupt-record build
 #      check, the end-to-end tests and a 60 s soak on private Xvfb servers,
-#      and the Wayland end-to-end tests on private headless sways,
+#      the Wayland end-to-end tests on private headless sways, and the
+#      Debian package built twice from two copies of the source and compared,
 #   3. build-x11/ and build-wayland/: the program with one window system
 #      alone; its unit tests and a few end-to-end cases of its platform,
 #   4. build-sanitize/: everything with AddressSanitizer and
@@ -14,8 +15,8 @@
 #   5. build-web/: the page (tools/build-web.sh); ctest runs it in headless
 #      Chromium as an unprivileged user, and builds it once more from a copy
 #      of the sources in another folder to compare the bytes,
-#   6. build-fuzz/: the record decoder under libFuzzer for
-#      QUILMORANT_FUZZ_SECONDS (default 60) seconds.
+#   6. build-fuzz/: the record decoder and the XSETTINGS reader under
+#      libFuzzer for QUILMORANT_FUZZ_SECONDS (default 60) seconds in all.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/debian-packages.sh

@@ -613,21 +613,31 @@ def case_no_display(s):
     check(run.stderr.startswith("quilmorant: cannot open the display"), "stderr: %r" % run.stderr)
 
 
+# The counter file (view/counter_file.h): a header, then the tick and present
+# counts, 64 bits each in the machine's byte order.
+COUNTER_HEADER = b"quilmorant loop\n"
+
+
+def counter_file_bytes(ticks, presents):
+    return COUNTER_HEADER + struct.pack("=QQ", ticks, presents)
+
+
 def read_counters(path):
     """The loop's tick and present counts from the program's counter file."""
     with open(path, "rb") as f:
         data = f.read()
-    check(len(data) == 16, "the counter file holds %d bytes, not 16" % len(data))
-    return struct.unpack("=QQ", data)
+    check(len(data) == 32, "the counter file holds %d bytes, not 32" % len(data))
+    check(data[:16] == COUNTER_HEADER, "the counter file starts %r" % data[:16])
+    return struct.unpack("=QQ", data[16:])
 
 
 def case_counter_file(s):
-    """QUILMORANT_COUNTERS: the loop's counts, readable while it runs; a file
-    left from before is emptied first."""
+    """QUILMORANT_COUNTERS: the loop's counts, readable while it runs; a
+    counter file left from an earlier run is counted in from zero."""
     with tempfile.TemporaryDirectory() as scratch:
         path = os.path.join(scratch, "counters")
         with open(path, "wb") as f:
-            f.write(b"\xff" * 32)
+            f.write(counter_file_bytes(10 ** 9, 10 ** 9))
         s.env["QUILMORANT_COUNTERS"] = path
         s.start()
         wait_for(lambda: read_counters(path)[0] >= 1, 3, "the first tick")
@@ -659,13 +669,25 @@ def case_counter_file(s):
 
 
 def case_counter_file_refused(s):
-    """A counter file that cannot be made ends the program, naming it."""
-    path = "/nonexistent-directory/counters"
-    env = dict(s.env, QUILMORANT_COUNTERS=path)
-    run = subprocess.run([s.args.binary], env=env, capture_output=True, text=True, timeout=10)
-    print("status %d: %s" % (run.returncode, run.stderr.strip()))
-    check(run.returncode == 1, "status %d" % run.returncode)
-    check(run.stderr.startswith("quilmorant: ") and path in run.stderr, "stderr: %r" % run.stderr)
+    """A counter file that cannot be made, or a file at its path that is not
+    one, ends the program before its window opens, naming the file; a file
+    that is there is left as it was."""
+    with tempfile.TemporaryDirectory() as scratch:
+        other = os.path.join(scratch, "notes")
+        contents = b"sixteen bytes..\n"
+        with open(other, "wb") as f:
+            f.write(contents)
+        for path, reason in (("/nonexistent-directory/counters", "No such file or directory"),
+                             (other, "a file of 16 bytes")):
+            env = dict(s.env, QUILMORANT_COUNTERS=path)
+            run = subprocess.run([s.args.binary], env=env, capture_output=True, text=True, timeout=10)
+            print("status %d: %s" % (run.returncode, run.stderr.strip()))
+            check(run.returncode == 1, "status %d" % run.returncode)
+            check(run.stderr.startswith("quilmorant: ") and '"%s"' % path in run.stderr and reason in run.stderr,
+                  "stderr: %r" % run.stderr)
+            check(run.stderr.count("\n") == 1, "more than one line: %r" % run.stderr)
+        with open(other, "rb") as f:
+            check(f.read() == contents, "the other file was written to")
 
 
 # ---- The scale, other screens, a window manager -------------------------------
