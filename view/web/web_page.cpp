@@ -26,9 +26,8 @@ struct Page {
     Form1 form{platform, queue, holders};
     web_input::Pointers pointers;
     bool hidden = false;
-    bool stopped = false;        // the program ended or failed: nothing runs again
-    Micros timer_at = never;     // when the page's timer is set to fire
-    bool step_in_frame = false;  // the next animation frame runs a step
+    bool stopped = false;     // the program ended or failed: nothing runs again
+    Micros timer_at = never;  // when the page's timer is set to fire
 };
 
 Page* page = nullptr;
@@ -57,31 +56,16 @@ void set_timer(Micros wake) {
     page_set_timer(std::fmin(std::fmax(delay, 0.0), 2147483647.0));
 }
 
-// How the page wakes for the loop's next step. Within a refresh it is the
-// next animation frame, which would come about then anyway and shows what
-// the step presents at once: at the fast paces the page then wakes once a
-// refresh. Later, a timer. A hidden page sets neither: it steps again when
-// it is shown, and the loop's far-behind rule then starts the schedule
-// afresh rather than running the missed ticks.
-void wake_for(Micros wake) {
-    if (page->hidden) return;
-    if (wake - page->platform.now() <= page->platform.frame_period()) {
-        cancel_timer();
-        page->step_in_frame = true;
-        page->platform.request_frame();
-    } else {
-        page->step_in_frame = false;
-        set_timer(wake);
-    }
-}
-
+// One step of the main loop, then the timer for the next. A hidden page sets
+// none: it steps again when it is shown, and the loop's far-behind rule then
+// starts the schedule afresh rather than running the missed ticks.
 void step() {
     const Micros wake = page->form.step(page->platform.now());
     if (wake == never) {
         page->stopped = true;
         return;
     }
-    wake_for(wake);
+    if (!page->hidden) set_timer(wake);
 }
 
 // Input: posted, then handed to its handler by a step at once.
@@ -121,12 +105,7 @@ EMSCRIPTEN_KEEPALIVE void web_timer() {
 EMSCRIPTEN_KEEPALIVE void web_frame() {
     if (!running()) return;
     try {
-        page->platform.begin_frame();
-        if (page->step_in_frame) {
-            page->step_in_frame = false;
-            step();
-        }
-        page->platform.end_frame();
+        page->platform.frame();
     } catch (const std::exception& e) {
         fail(e.what());
     }
@@ -155,7 +134,7 @@ EMSCRIPTEN_KEEPALIVE void web_set_scale(int scale) {
 }
 
 EMSCRIPTEN_KEEPALIVE void web_set_refresh(double period_ms) {
-    if (running()) page->platform.set_frame_period(static_cast<Micros>(period_ms * 1000.0));
+    if (running()) page->platform.set_refresh_period(static_cast<Micros>(period_ms * 1000.0));
 }
 
 EMSCRIPTEN_KEEPALIVE char* web_key_name() { return key_name; }

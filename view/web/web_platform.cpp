@@ -15,11 +15,16 @@ Micros WebPlatform::now() {
 
 void WebPlatform::present(const Picture& picture) {
     presented_ = &picture;
-    waiting_ = true;
-    if (in_frame_ && !put_in_frame_)
+    if (!painted_all_ && !ever_painted_) {
+        // Frame 0: on the canvas at once, and kept there for the frame that
+        // takes it to the screen, whatever comes before that frame.
+        ever_painted_ = true;
         draw();
-    else
-        request_frame();
+        hold_for_a_frame_ = true;
+        return;
+    }
+    if (painted_all_ && presented_ == painted_) return;
+    request_frame();
 }
 
 void WebPlatform::end_process() { page_ended(); }
@@ -30,25 +35,26 @@ void WebPlatform::request_frame() {
     page_request_frame();
 }
 
-void WebPlatform::begin_frame() {
-    frame_requested_ = false;
-    in_frame_ = true;
-    put_in_frame_ = false;
-    if (waiting_) draw();
-}
-
 void WebPlatform::set_scale(int scale) {
     if (scale == scale_ && painted_all_) return;
     scale_ = scale;
     painted_all_ = false;
     // The canvas's new size has cleared it; the frame comes before the page
     // is next shown.
-    waiting_ = true;
     request_frame();
 }
 
+void WebPlatform::frame() {
+    frame_requested_ = false;
+    if (hold_for_a_frame_) {
+        hold_for_a_frame_ = false;
+        request_frame();
+        return;
+    }
+    draw();
+}
+
 void WebPlatform::draw() {
-    waiting_ = false;
     const int width = da::client_width * scale_;
     const int height = da::client_height * scale_;
     if (!painted_all_) {
@@ -77,5 +83,4 @@ void WebPlatform::put_rows(int first, int end) {
         rgba_[i] = (p & 0xFF00FF00U) | ((p >> 16) & 0xFFU) | ((p & 0xFFU) << 16);
     }
     page_put_rows(rgba_.data(), width, da::client_height * scale_, first, end);
-    put_in_frame_ = true;
 }
