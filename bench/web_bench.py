@@ -321,10 +321,15 @@ def main():
         navigate(b, animation.url)
         time.sleep(2)
         player = share_of_a_core(b, OPT.seconds)
+        navigate(b, "about:blank")
+        time.sleep(2)
+        blank_again = share_of_a_core(b, OPT.seconds)
 
         print()
         print("Processor time of all Chromium's processes, share of one core over %g s:" % OPT.seconds)
-        print("  %-44s %6.2f %%" % ("a blank page", blank))
+        print("  %-44s %6.2f %%  (%.2f %% at the start, %.2f %% at the end)"
+              % ("a blank page", (blank + blank_again) / 2, blank, blank_again))
+        blank = (blank + blank_again) / 2
         print("  %-44s %6.2f %%  (%.2f ticks a second; target: blank + 1 = %.2f %%)"
               % ("the page at one frame a second", slow, slow_rate, blank + 1))
         print("  %-44s %6.2f %%  (%.0f ticks a second)" % ("the page at full speed", fast, ticks))
