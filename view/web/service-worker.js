@@ -6,7 +6,9 @@ const CACHE = "quilmorant-@VERSION@";
 const FILES = [@FILES@];
 
 self.addEventListener("install", (event) => {
-    event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES)));
+    // From the server itself, not the browser's HTTP cache, which may hold
+    // files of an older build.
+    event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES.map((f) => new Request(f, {cache: "reload"})))));
 });
 
 self.addEventListener("activate", (event) => {
