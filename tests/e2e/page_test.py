@@ -343,10 +343,12 @@ def case_start_up_pace(s):
     print("slots %s, gaps %s s; counts %s" % (seen, ["%.3f" % g for g in gaps], counts))
     check(seen == list(range(seen[0], seen[0] + 5)) and seen[0] in (1, 2), "start-up order: %s" % seen)
     check(all(0.8 < g < 1.25 for g in gaps), "about one frame a second: %s" % gaps)
-    # One tick, one present and one animation frame a second (frame 0 is
-    # start-up's, not the loop's), and no timer between ticks.
+    # One tick, one present, one picture put and one animation frame a
+    # second (frame 0 is start-up's, put at once, and the frame that shows it
+    # is not the loop's), and no timer between ticks.
     check(counts["presents"] == counts["ticks"], "presents %d for ticks %d" % (counts["presents"], counts["ticks"]))
-    check(counts["frames"] == counts["ticks"] + 1, "animation frames %d for ticks %d" % (counts["frames"], counts["ticks"]))
+    check(counts["puts"] == counts["ticks"] + 1, "pictures put %d for ticks %d" % (counts["puts"], counts["ticks"]))
+    check(counts["frames"] <= counts["ticks"] + 2, "animation frames %d for ticks %d" % (counts["frames"], counts["ticks"]))
     check(counts["timers"] <= counts["ticks"] + 1, "%d timers for %d ticks" % (counts["timers"], counts["ticks"]))
 
 
