@@ -471,7 +471,7 @@ def case_mouse_drive(s):
 def case_pointer_outside_area(s):
     """The border is not the area's; a button pressed over the area keeps
     the pointer (its capture), so moves beyond the canvas count until the
-    release, and none after it."""
+    release, and none after it. The right button opens no context menu."""
     s.start()
     at = wt.still_at(s)
     s.move(75, 100)
@@ -485,7 +485,9 @@ def case_pointer_outside_area(s):
     s.move(75, 105)  # up from the last move in the area
     at = wt.phase_plus(at, -1)
     wt.wait_for_slot(s, at)
+    s.js("window.menus = []; window.addEventListener('contextmenu', function(e) { menus.push(e.defaultPrevented); }); 0")
     s.press(75, 105, "right")
+    check(s.js("menus") == [True], "the right button's context menu: %s" % s.js("menus"))
     s.move(75, 420)
     at = wt.phase_plus(at, 1)
     wt.wait_for_slot(s, at)
