@@ -18,7 +18,10 @@ import functools
 import http.server
 import json
 import os
+import shutil
+import struct
 import sys
+import tempfile
 import threading
 import time
 
@@ -672,6 +675,30 @@ case_no_webassembly = failure_case("Quilmorant cannot run here: this browser has
                                    "delete window.WebAssembly;")
 case_no_canvas = failure_case("Quilmorant cannot run here: this browser gives it no canvas to draw on.",
                               "HTMLCanvasElement.prototype.getContext = function() { return null; };")
+
+
+def case_corrupt_record(s):
+    """A fatal error stops the page with its reason in one line: a frame
+    record in the module made bad (every record's bitmap length), so that
+    start-up finds Image1's wrong."""
+    with tempfile.TemporaryDirectory() as scratch:
+        os.chmod(scratch, 0o755)
+        site = os.path.join(scratch, "site")
+        shutil.copytree(s.args.site, site)
+        path = os.path.join(site, "quilmorant.wasm")
+        with open(path, "rb") as f:
+            module = f.read()
+        header = b"lt\0\0" + struct.pack("<I", 7062)
+        check(module.count(header) == 54, "the module holds %d record headers" % module.count(header))
+        with open(path, "wb") as f:
+            f.write(module.replace(header, b"lt\0\0" + struct.pack("<I", 7000)))
+        s.server.stop()
+        s.server = Server(site)
+        s.call("Page.navigate", url=s.server.url)
+        said = wait_for(s.status, 10, "a line on the page")
+        print("the page says %r" % said)
+        check(said == "Quilmorant stopped: Image1: bitmap length 7000, expected 7062", "the page says %r" % said)
+        check(s.js("document.getElementById('area').hidden"), "the canvas is still shown")
 
 
 def main():
