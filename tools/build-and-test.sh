@@ -53,7 +53,7 @@ export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error
 echo "== Running the unit tests and the real binary with the sanitizers"
 ctest --test-dir build-sanitize --output-on-failure -j2 -E '^(e2e_|soak|wayland_[a-z_0-9]+$)'
 ctest --test-dir build-sanitize --output-on-failure -R '^e2e_(esc_ends|mouse_drive)$'
-ctest --test-dir build-sanitize --output-on-failure -R '^wayland_(mouse_drive|compositor_gone|weston_libdecor)$'
+ctest --test-dir build-sanitize --output-on-failure -R '^wayland_(mouse_drive|compositor_gone|weston_title_bar)$'
 unset ASAN_OPTIONS UBSAN_OPTIONS
 
 echo "== Building the page in build-web/"

@@ -13,12 +13,16 @@ constexpr std::uint32_t double_click_ms = 500;
 }  // namespace
 
 void PointerTracker::motion(double x, double y, EventQueue& out) {
+    const bool moved = !seen_ || x != seen_x_ || y != seen_y_;
+    seen_at(x, y);
+    if (!moved) return;
     if (!da::in_inner_area(x, y, scale_) && held_ == 0) return;
     const da::Units at = da::units_at(x, y, scale_);
     out.post({WindowEvent::Kind::mouse_move, 0, at.x, at.y});
 }
 
 void PointerTracker::press(Button button, double x, double y, std::uint32_t time_ms, EventQueue& out) {
+    seen_at(x, y);
     if (!da::in_inner_area(x, y, scale_)) return;
     held_ |= bit(button);
     if (button != Button::left) return;
@@ -42,6 +46,7 @@ void PointerTracker::press(Button button, double x, double y, std::uint32_t time
 }
 
 void PointerTracker::release(Button button, double x, double y, EventQueue& out) {
+    seen_at(x, y);
     held_ &= static_cast<std::uint8_t>(~bit(button));
     if (button != Button::left) return;
     if (left_press_over_area_ && da::in_inner_area(x, y, scale_)) out.post({WindowEvent::Kind::click});

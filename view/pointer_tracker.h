@@ -19,7 +19,11 @@ public:
 
     // A move: a MouseMove in the area's units while the pointer is over the
     // inner area, or anywhere while a button pressed over it is held (the
-    // platform keeps such moves coming while the button is down).
+    // platform keeps such moves coming while the button is down). The
+    // pointer coming over the window is a move too, at the point of entry.
+    // The pointer reported where the window last saw it is no move: an X
+    // server sends the crossing and then the motion that made it, and a
+    // compositor enters the window again when its hidden cursor shows.
     void motion(double x, double y, EventQueue& out);
 
     // A press, at the server's time in milliseconds. The second left press
@@ -43,6 +47,11 @@ public:
     }
 
 private:
+    void seen_at(double x, double y) {
+        seen_ = true;
+        seen_x_ = x;
+        seen_y_ = y;
+    }
     static std::uint8_t bit(Button b) { return static_cast<std::uint8_t>(1U << static_cast<unsigned>(b)); }
 
     int scale_;
@@ -53,4 +62,7 @@ private:
     bool have_last_press_ = false;
     std::uint32_t last_press_ms_ = 0;
     double last_x_ = 0, last_y_ = 0;
+    // Where the window last saw the pointer, by any event.
+    bool seen_ = false;
+    double seen_x_ = 0, seen_y_ = 0;
 };

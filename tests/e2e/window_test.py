@@ -97,6 +97,9 @@ class Session:
             self.env = dict(os.environ, DISPLAY=":" + number.decode().strip())
             self.env.pop("WAYLAND_DISPLAY", None)
             wait_for(self.server_answers, 5, "Xvfb on %s to answer" % self.env["DISPLAY"])
+            # Xvfb starts the pointer in the middle of the screen, where the
+            # window opens: entering it would be a move that sets the pace.
+            subprocess.run(["xdotool", "mousemove", "0", "0"], env=self.env, check=True)
             if window_manager:
                 self.start_window_manager()
         except Failure:
@@ -181,6 +184,9 @@ class Session:
     def key(self, *names):
         for name in names:
             self.xdotool("key", name)
+
+    def click(self):
+        self.xdotool("click", 1)
 
     def move(self, x, y):
         """Moves the pointer to (x, y) in window pixels, which may lie outside it."""
@@ -532,6 +538,95 @@ def case_pointer_outside_area(s):
     s.xdotool("mouseup", 3)
     s.move(75, 430)  # outside, no button: the window hears nothing
     check(stable_slot(s, 1.0) == at, "a move outside the window with no button stepped the animation")
+
+
+def fast_at_once(s, what):
+    """Six new frames within two seconds: the pointer's pace, not start-up's
+    one a second, and no later than the end of the pause that was running."""
+    started = time.monotonic()
+    seen = changes(s, 6, 2.5)
+    took = time.monotonic() - started
+    print("%s: six changes in %.2f s: %s" % (what, took, seen))
+    check(took < 2.0, "%s: six frames took %.2f s" % (what, took))
+
+
+def enter_from_below_steps_back(s):
+    """In mouse-drive mode, the pointer goes out below the window and comes
+    back in above the last point of the area it was seen at: one step back.
+    The crossing and the motion that made it are one move, not a step back
+    and a step forward."""
+    s.click()  # mouse-drive on
+    s.move(75, 200)  # the first move only stops the run
+    at = settled_slot(s)
+    s.move(75, 430)  # out below: the window hears nothing
+    check(stable_slot(s, 1.0) == at, "a move outside the window stepped the animation")
+    s.move(75, 150)
+    at = phase_plus(at, -1)
+    wait_for_slot(s, at)
+    check(stable_slot(s, 1.0) == at, "coming in from below stepped on past one step back")
+
+
+def main_loop_runs(s, scratch):
+    """Starts the program with a counter file in `scratch` and waits for its
+    first tick: start-up has loaded the frames, so what a handler writes from
+    now on stays."""
+    path = os.path.join(scratch, "counters")
+    s.env["QUILMORANT_COUNTERS"] = path
+    try:
+        s.start()
+    finally:
+        del s.env["QUILMORANT_COUNTERS"]
+
+    def ticked():
+        try:
+            return read_counters(path)[0] >= 1
+        except (OSError, Failure):  # not made yet, or made and not yet sized
+            return False
+    wait_for(ticked, 5, "the main loop's first tick")
+
+
+@server(window_manager=True)
+def case_opens_under_pointer(s):
+    """The window appears under the pointer: its coming over the pointer is a
+    move there, and the animation runs at the pointer's pace at once. openbox
+    is held until the main loop runs: a move while the frames load is
+    overwritten by start-up's own pace, and a quick window manager maps the
+    window within that time."""
+    s.start()
+    geometry = wait_for(lambda: (lambda g: g if g["map state"] == "IsViewable" else None)(s.client_geometry()), 5,
+                        "the window to be viewable")
+    s.stop()
+    # openbox places the next window where it placed this one.
+    s.xdotool("mousemove", geometry["x"] + 75, geometry["y"] + 100)
+    s.window_manager.send_signal(signal.SIGSTOP)
+    try:
+        with tempfile.TemporaryDirectory() as scratch:
+            main_loop_runs(s, scratch)
+            check(s.client_geometry()["map state"] != "IsViewable", "the window was mapped without openbox")
+    finally:
+        s.window_manager.send_signal(signal.SIGCONT)
+    wait_for(lambda: s.client_geometry()["map state"] == "IsViewable", 5, "openbox to map the window")
+    check(s.client_geometry()["x"] == geometry["x"], "openbox placed the window elsewhere")
+    fast_at_once(s, "opened under the pointer")
+
+
+def case_pointer_enters(s):
+    """The pointer comes over the window without moving: another window
+    above it goes. That is a move at the point of entry: the pace follows."""
+    s.start()
+    right_after_a_tick(s)  # loading is over: a move now sets the pace
+    geometry = s.client_geometry()
+    cover = subprocess.Popen(["xlogo", "-geometry", "300x420+%d+%d" % (geometry["x"] - 50, geometry["y"] - 30)],
+                             env=s.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        wait_for(lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "xlogo"], env=s.env,
+                                        capture_output=True).returncode == 0, 5, "the covering window")
+        s.move(75, 100)  # over the cover: the window hears nothing
+    finally:
+        cover.kill()
+        cover.wait()
+    fast_at_once(s, "the cover went")
+    enter_from_below_steps_back(s)
 
 
 def timed_exit(s, action, what):

@@ -1,7 +1,7 @@
 #pragma once
 // The platform on a Wayland compositor: libwayland-client, xdg-shell and
 // wl_shm buffers; a title bar through xdg-decoration where the compositor
-// draws one, through libdecor where it leaves that to the client.
+// draws one, a plain one of its own where it leaves that to the client.
 // Everything Wayland is behind this header and view/wayland/.
 
 #include <memory>

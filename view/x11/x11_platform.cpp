@@ -106,7 +106,7 @@ void X11Platform::State::create_window() {
     // an expose never flashes the server's fill before the repaint.
     attributes.background_pixmap = None;
     attributes.event_mask = ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                            LeaveWindowMask | StructureNotifyMask;
+                            EnterWindowMask | LeaveWindowMask | StructureNotifyMask;
     // Centred, for a server with no window manager; the size hints state no
     // position, so a window manager places it where it likes.
     const int x = std::max(0, (DisplayWidth(display, screen) - width) / 2);
