@@ -134,6 +134,7 @@ class Session:
 
     def __init__(self, args, scale=1):
         self.args = args
+        self.began, self.notes, self.last_seen = time.monotonic(), [], "nothing"
         self.frames = wt.load_frames(args.records)
         self.program = None
         self.scale = scale  # the output's
@@ -147,16 +148,26 @@ class Session:
         # in the middle, and sway hides it only after it has moved once.
         self.drive("move 0 0 %d %d" % (LAYOUT[0] // scale, LAYOUT[1] // scale))
 
-    def start(self, *arguments):
+    def start(self, *arguments, protocol_log=False):
+        """Starts the program and waits for its window. With `protocol_log`
+        the program logs the Wayland messages it sends and gets on stderr,
+        which the session keeps in self.protocol as they come."""
         self.window_scale = int(arguments[arguments.index("--scale") + 1]) if "--scale" in arguments else 1
         self.started_at = time.monotonic()
-        self.program = subprocess.Popen([self.args.binary, *arguments], env=self.sway.env, stderr=subprocess.PIPE)
-        self.view = wait_for(self.view_or_end, 10, "the window to appear with its title bar")
+        env = dict(self.sway.env, WAYLAND_DEBUG="client") if protocol_log else self.sway.env
+        self.program = subprocess.Popen([self.args.binary, *arguments], env=env, stderr=subprocess.PIPE)
+        self.note("started the program, pid %d" % self.program.pid)
+        if protocol_log:
+            self.protocol = []
+            threading.Thread(target=lambda: self.protocol.extend(iter(self.program.stderr.readline, b"")),
+                             daemon=True).start()
+        self.view = wait_for(self.view_or_end, 10, "the window to appear with its title bar and the focus")
         if self.view == "ended":
             raise Failure("the program ended at start, status %s, stderr %r"
                           % (self.program.returncode, self.program.stderr.read().decode()))
         rect, inner = self.view["rect"], self.view["window_rect"]
         self.origin = (rect["x"] + inner["x"], rect["y"] + inner["y"])
+        wait_for(lambda: self.slot() is not None, 10, "a frame in the window")
         return self
 
     def view_or_end(self):
@@ -165,10 +176,13 @@ class Session:
         return self.find_view(self.sway.msg("-t", "get_tree"))
 
     def find_view(self, node):
-        # Mapped and placed, its title bar on: sway adds the decoration a
-        # transaction after it first lists the window.
-        if (node.get("app_id") == "quilmorant" and node.get("window_rect", {}).get("width")
-                and node.get("deco_rect", {}).get("height")):
+        # Mapped and placed, its title bar on (sway adds the decoration a
+        # transaction after it first lists the window) and the keyboard's
+        # focus given: keys sent before that go nowhere. This run's window,
+        # not one an earlier run left for sway to take down.
+        if (node.get("app_id") == "quilmorant" and node.get("pid") == self.program.pid
+                and node.get("window_rect", {}).get("width")
+                and node.get("deco_rect", {}).get("height") and node.get("focused")):
             return node
         for child in node.get("nodes", []) + node.get("floating_nodes", []):
             found = self.find_view(child)
@@ -187,6 +201,7 @@ class Session:
         wait_for(lambda: self.find_view(self.sway.msg("-t", "get_tree")) is None, 5, "the window to go")
 
     def drive(self, line):
+        self.note("input " + line)
         self.driver.stdin.write(line + "\n")
         self.driver.stdin.flush()
         answer = self.driver.stdout.readline().strip()
@@ -227,6 +242,8 @@ class Session:
     # The same as on X11: the frame the screenshot shows, and the program's end.
     slot = wt.Session.slot
     ended = wt.Session.ended
+    note = wt.Session.note
+    print_notes = wt.Session.print_notes
 
     def server_log(self):
         return self.sway.tail()
@@ -291,21 +308,46 @@ def case_lift_bounce(s):
 
 
 def case_pointer_pace(s):
+    """The pointer over the picture sets a fast pace (k about 1950: some 500
+    ticks a second) from the next pause on. Each tick goes one phase on, so
+    the phases between two screenshots are the fewest ticks between them,
+    however long the screenshots take."""
     s.start()
-    wt.right_after_a_tick(s)
-    started = time.monotonic()
-    s.move(75, 100)  # k about 1950: some 500 ticks a second
-    seen = wt.changes(s, 6, 2.5)
-    took = time.monotonic() - started
-    print("six changes in %.2f s with the pointer over the picture: %s" % (took, seen))
-    check(took < 2.0, "the pointer's pace: six frames took %.2f s" % took)
+    at = wt.right_after_a_tick(s)
+    tick = s.tick_seen[0]  # the tick came after this
+    s.move(75, 100)
+    shots = []  # (asked, back, phases on from `at`)
+    gone, last, started = 0, at, time.monotonic()
+    while True:
+        check(time.monotonic() - started < 10, "no fast pace in 10 s: %s" % shots)
+        asked = time.monotonic()
+        now = s.slot()
+        if now is None:
+            continue
+        check(now // 18 == at // 18, "the lift changed: %d, then %d" % (last, now))
+        gone += (now - last) % 18
+        last = now
+        shots.append((asked, time.monotonic(), gone))
+        # The pause under way ends a second after the tick; had the next
+        # one been a second too, a second phase on could not show before
+        # 1.75 s (a tick may run a quarter of a second late).
+        if shots[-1][1] - tick < 1.75:
+            continue
+        onset = [g for _, back, g in shots if back - tick < 1.75]
+        check(onset and onset[-1] >= 2, "phases on from %d by 1.75 s after the tick: %s" % (at, onset))
+        # Six phases on within a second, as a pace of a few ticks a second
+        # never gives.
+        if any(b[2] - a[2] >= 6 and b[1] - a[0] < 1.0 for a in shots for b in shots if b[0] > a[0]):
+            break
+    print("phases on from %d with the pointer over the picture (seconds after the tick, phases): %s"
+          % (at, [("%.3f" % (back - tick), g) for _, back, g in shots if g or back - tick > 0.9]))
 
 
 def case_mouse_drive(s):
     s.start()
     wt.right_after_a_tick(s)
     s.move(75, 100)
-    wt.changes(s, 2, 3)
+    wt.changes(s, 2, 10)
     s.key("plus")
     s.click()  # mouse-drive on; still running
     s.move(75, 101)  # the first move only stops the run
@@ -315,12 +357,10 @@ def case_mouse_drive(s):
         s.move(x, y)
         at = wt.phase_plus(at, delta)
         wt.wait_for_slot(s, at)
+    sent = time.monotonic()
     s.click()  # mouse-drive off: forward running comes back, at 80 ms a frame
-    got = wt.changes(s, 4, 5)
-    # 80 ms a frame: on a loaded machine a screenshot may miss one or two.
-    check(got[0] in [wt.phase_plus(at, d) for d in (2, 3, 4)], "resumed forward run from %d: %s" % (at, got))
-    steps = [(b - a) % 18 for a, b in zip(got, got[1:])]
-    check(all(1 <= d <= 3 for d in steps), "forward running after the click: %s" % got)
+    print("forward running after the click from %d (seconds, slot): %s"
+          % (at, wt.run_forward(s, at, sent, wt.resumed_run_phases, 5)))
 
 
 def case_opens_under_pointer(s):
@@ -374,37 +414,55 @@ def case_sigterm_ends(s):
     wt.timed_exit(s, lambda: s.program.send_signal(signal.SIGINT), "SIGINT")
 
 
+REPEAT_DELAY, REPEAT_PERIOD = 0.6, 0.04  # sway's default: 25 a second after 600 ms
+
+
+def repeats_by(elapsed):
+    """The most repeats a key held `elapsed` seconds can have made: they start
+    one delay after the program hears the press, which it cannot hear before
+    the press is sent, and come no closer together than one period."""
+    if elapsed < REPEAT_DELAY:
+        return 0
+    return int((elapsed - REPEAT_DELAY) / REPEAT_PERIOD + 1e-9) + 1
+
+
 def case_key_repeat(s):
     """A held "*" steps on by itself at the seat's repeat rate (25 a second
-    after 600 ms on sway); one press steps once."""
+    after 600 ms on sway), no sooner and no faster; one press steps once."""
     s.start()
     wt.right_after_a_tick(s)
     s.move(75, 100)  # a fast pace, so that each repeat's step shows at once
-    wt.changes(s, 2, 3)
+    wt.changes(s, 2, 10)
     s.key("KP_Multiply")
     at = wt.settled_slot(s)
+    s.key("KP_Multiply")  # pressed and let go: one step and no more
+    at = wt.phase_plus(at, 1)
+    wt.wait_for_slot(s, at)
     wt.stable_slot(s, 1.0)
+    pressed = time.monotonic()
     s.drive("keydown 55")  # the keypad's "*", held
-    got = wt.changes(s, 4, 3)
+    # The press and four repeats.
+    seen = wt.run_forward(s, at, pressed, lambda seconds: 1 + repeats_by(seconds), 5)
     s.drive("keyup 55")
-    print("held * from %d: %s" % (at, got))
-    # A screenshot takes a while: it may miss a step.
-    check(got[0] in (wt.phase_plus(at, 1), wt.phase_plus(at, 2)), "held * from %d: %s" % (at, got))
-    steps = [(b - a) % 18 for a, b in zip(got, got[1:])]
-    check(all(1 <= d <= 4 for d in steps), "repeated steps forward: %s" % got)
-    wt.settled_slot(s)
+    print("held * from %d (seconds after the press, slot): %s" % (at, seen))
+    wt.settled_slot(s)  # let go: the repeats stop
     wt.stable_slot(s, 1.0)
 
 
 def case_devices_come_and_go(s):
     """The seat loses its keyboard and pointer and gets new ones: the window
     takes the input it can all along."""
-    s.start()
+    s.start(protocol_log=True)
     at = wt.still_at(s)
     s.drive("unplug")
     check(s.program.poll() is None, "the program ended when the devices went")
     wt.stable_slot(s, 1.2)
+    before = len(s.protocol)
     s.drive("plug")
+    # Keys sent before the program has the new keyboard go nowhere. (The
+    # seat keeps its pointer capability throughout: sway's cursor stays.)
+    wait_for(lambda: any(b"wl_keyboard@" in line and b".enter(" in line for line in s.protocol[before:]), 10,
+             "the new keyboard to enter the window")
     s.key("asterisk")
     wt.wait_for_slot(s, wt.phase_plus(at, 1))
     s.move(75, 100)
@@ -484,6 +542,13 @@ def case_choice_without_wayland(s):
         check("X11" not in lines[0], "a build without X11 named it: %r" % run.stderr)
 
 
+def focused_named(node, name):
+    """Whether the window whose title begins with `name` has sway's focus."""
+    if node.get("focused") and (node.get("name") or "").startswith(name):
+        return True
+    return any(focused_named(child, name) for child in node.get("nodes", []) + node.get("floating_nodes", []))
+
+
 BAR_NAVY = (0, 0, 128)
 
 
@@ -548,7 +613,8 @@ def case_weston_title_bar(s):
         check("zxdg_decoration_manager_v1" not in log_text, "weston offered xdg-decoration after all")
         check("set_title(\"%s\")" % CAPTION in log_text, "no title set")
         check("get_subsurface" in log_text, "no title bar surface")
-        threading.Thread(target=s.program.stderr.read, daemon=True).start()  # keep the log flowing
+        # Keep the log flowing, and at hand.
+        threading.Thread(target=lambda: lines.extend(iter(s.program.stderr.readline, "")), daemon=True).start()
 
         # The bar, from pixels: the caption from its left margin across most
         # of it ("Qu" alone would be some 16 pixels), in one run of glyphs
@@ -599,7 +665,13 @@ def case_weston_title_bar(s):
             raise Failure("dragged by (40, 32) from %s, the window went to %s" % ((x, y), last[0]))
         check(s.program.poll() is None, "the drag ended the program")
 
+        # Keys reach weston only through its window's focus on sway.
+        wait_for(lambda: focused_named(s.sway.msg("-t", "get_tree"), "Weston Compositor"), 10,
+                 "sway to give weston's window the focus")
+        heard = len(lines)
         s.key("space")  # taken: the program goes on
+        wait_for(lambda: any("wl_keyboard" in l and ".key(" in l and ", 57, 0)" in l for l in lines[heard:]), 10,
+                 "the program to get the space's release")
         time.sleep(0.3)
         check(s.program.poll() is None, "a space ended the program")
         start = time.monotonic()
@@ -640,6 +712,7 @@ def main():
                 print("program stderr: %r" % err)
         if s:
             print("sway said: %s" % s.server_log())
+            s.print_notes()
         if s and getattr(s, "last_screenshot", None):
             path = os.path.join(tempfile.gettempdir(), "quilmorant-wayland-%s.ppm" % args.case)
             with open(path, "wb") as f:

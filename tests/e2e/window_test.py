@@ -72,6 +72,7 @@ class Session:
     def __init__(self, args, screen="640x480x24", window_manager=False):
         self.args = args
         self.frames = load_frames(args.records)
+        self.began, self.notes, self.last_seen = time.monotonic(), [], "nothing"
         self.program = None
         self.window = None
         self.window_manager = None
@@ -153,8 +154,10 @@ class Session:
         for attempt in (1, 2):
             self.started_at = time.monotonic()
             self.program = subprocess.Popen([self.args.binary, *arguments], env=self.env, stderr=subprocess.PIPE)
+            self.note("started the program, pid %d" % self.program.pid)
             self.window = wait_for(self.window_or_end, 10, "the window to appear")
             if self.window != "ended":
+                self.wait_until_shown()
                 return self
             err = self.program.stderr.read().decode()
             check(attempt == 1 and "cannot open the display" in err,
@@ -168,14 +171,36 @@ class Session:
         return self.find_window()
 
     def find_window(self):
-        out = subprocess.run(["xdotool", "search", "--name", "^Quilmorant In 3Lifts"], env=self.env,
+        # This run's window: one from an earlier start on the same server may
+        # outlive its program until the server has seen the connection close.
+        out = subprocess.run(["xdotool", "search", "--all", "--pid", str(self.program.pid),
+                              "--name", "^Quilmorant In 3Lifts"], env=self.env,
                              capture_output=True, text=True).stdout.split()
         return out[0] if out else None
 
+    def wait_until_shown(self):
+        """Waits until the window can take the focus and the input a case
+        sends: mapped, under a window manager also managed by it (framed,
+        in the normal state, given the focus, which openbox does last), and
+        a frame in it. The window exists and has its name well before."""
+        wait_for(lambda: self.client_geometry()["map state"] == "IsViewable", 10, "the window to be viewable")
+        if self.window_manager:
+            wait_for(self.managed, 10, "openbox to manage the window")
+        wait_for(lambda: self.slot() is not None, 10, "a frame in the window")
+
+    def managed(self):
+        out = self.x("xprop", "-id", self.window, "WM_STATE", "_NET_FRAME_EXTENTS")
+        active = self.x("xprop", "-root", "_NET_ACTIVE_WINDOW").split()[-1]
+        return ("window state: Normal" in out and "_NET_FRAME_EXTENTS(CARDINAL) =" in out
+                and active.startswith("0x") and int(active, 16) == int(self.window))
+
     def x(self, *command):
-        return subprocess.run(list(command), env=self.env, capture_output=True, text=True, check=True).stdout
+        run = subprocess.run(list(command), env=self.env, capture_output=True, text=True)
+        check(run.returncode == 0, "%s ended with status %d: %r" % (" ".join(command), run.returncode, run.stderr))
+        return run.stdout
 
     def xdotool(self, *words):
+        self.note("xdotool " + " ".join(str(w) for w in words))
         self.x("xdotool", *[str(w) for w in words])
 
     def focus(self):
@@ -209,7 +234,24 @@ class Session:
         return Screenshot(data, self.scale)
 
     def slot(self):
-        return self.frames.get(self.screenshot().visible_key())
+        asked = time.monotonic()
+        slot = self.frames.get(self.screenshot().visible_key())
+        seen = "slot %s" % slot
+        if seen != self.last_seen:
+            self.note("%s on the screen, its screenshot asked for at %.3f" % (seen, asked - self.began))
+            self.last_seen = seen
+        return slot
+
+    def note(self, what):
+        """Keeps the latest of what the case did and saw, and when, for the
+        report of a failure."""
+        self.notes.append("%8.3f %s" % (time.monotonic() - self.began, what))
+        del self.notes[:-60]
+
+    def print_notes(self):
+        if self.notes:
+            print("the last of what the case did and saw, seconds from the session's start:\n"
+                  + "\n".join(self.notes))
 
     def ended(self, within):
         try:
@@ -250,6 +292,7 @@ class Screenshot:
         check(bits_per_pixel in (16, 32), "expected a 32- or 16-bit screenshot, got %d bits" % bits_per_pixel)
         self.pixels = data[header_size + 12 * colours:]
         self.row_format = ("<" if byte_order == 0 else ">") + "%d%s" % (self.width, "I" if bits_per_pixel == 32 else "H")
+        self.lsb_first, self.bytes_per_pixel = byte_order == 0, bits_per_pixel // 8
         self.shifts = [(m, (m & -m).bit_length() - 1) for m in masks]
         self.colour_bits = masks[0] | masks[1] | masks[2]  # what a white pixel has set
         self.scale = scale
@@ -269,9 +312,21 @@ class Screenshot:
         return tuple(((value & m) >> s) * 255 // (m >> s) for m, s in self.shifts)
 
     def visible_key(self):
-        s, white = self.scale, self.colour_bits
-        rows = [self.row((y + 2) * s) for y in range(350)]
-        return bytes(1 if rows[y][(x + 2) * s] == white else 0 for y in range(350) for x in range(149))
+        """As visible_key of the records: 1 where a pixel has every colour
+        bit set. Read a byte of the pixels at a time, for each byte the
+        pixels' colour bits in it, so that a screenshot takes a few
+        milliseconds to tell apart also on a busy machine."""
+        s, size = self.scale, self.bytes_per_pixel
+        white = None
+        for at, bits in enumerate(self.colour_bits.to_bytes(size, "little" if self.lsb_first else "big")):
+            if bits == 0:
+                continue
+            table = bytes(1 if v & bits == bits else 0 for v in range(256))
+            picked = b"".join(self.pixels[start + at:start + size * 149 * s:size * s]
+                              for start in (((y + 2) * s) * self.bytes_per_line + 2 * s * size for y in range(350)))
+            these = int.from_bytes(picked.translate(table), "big")
+            white = these if white is None else white & these
+        return white.to_bytes(350 * 149, "big")
 
     def uneven_block(self):
         """The first pixel that differs from the top-left pixel of its
@@ -345,15 +400,71 @@ def changes(s, count, seconds):
     return seen[1:]
 
 
+def run_forward(s, at, sent, most, phases, seconds=10):
+    """Watches the animation run forward from slot `at` after input that
+    went out at `sent` (a monotonic time) until it has gone `phases` phases
+    on; returns what it saw, (seconds after `sent`, slot). A screenshot shows
+    the picture of some moment before it comes back, so each is checked
+    against most(seconds from `sent` until it came back), the most phases
+    the program can have gone on by then: a slow screenshot loosens what it
+    can tell, never the rule."""
+    gone, last, seen = 0, at, []
+    while gone < phases:
+        check(time.monotonic() - sent < seconds, "from %d: only %s in %d s" % (at, seen, seconds))
+        now = s.slot()
+        back = time.monotonic() - sent
+        if now is None or now == last:
+            continue
+        check(now // 18 == at // 18, "the lift changed: %d, then %d" % (last, now))
+        gone += (now - last) % 18
+        last = now
+        seen.append((round(back, 3), now))
+        check(gone <= most(back), "from %d, %d phases on %.3f s after the input: %s" % (at, gone, back, seen))
+    return seen
+
+
+def timed_changes(s, count, seconds, last=None):
+    """The next `count` changes of the picture, each as (slot, after, before,
+    shown): it came after `after`, when the last screenshot still without it
+    was asked for, and before `before`, when the first with it came back,
+    which had been asked for at `shown`. `last` is the change to go on from,
+    if any."""
+    seen, now = [], None
+    if last is not None:
+        now, after = last[0], last[3]
+    deadline = time.monotonic() + seconds
+    while len(seen) < count:
+        check(time.monotonic() < deadline, "saw only %s in %.0f s" % ([c[0] for c in seen], seconds))
+        asked = time.monotonic()
+        slot = s.slot()
+        if slot is None:
+            continue
+        if now is not None and slot != now:
+            seen.append((slot, after, time.monotonic(), asked))
+        now, after = slot, asked
+    return seen
+
+
 def phase_plus(slot, delta):
     return slot // 18 * 18 + (slot % 18 + delta) % 18
 
 
 def right_after_a_tick(s):
     """Waits for the screen to change and returns the new slot: a key pressed
-    now lands in the pump of the pause that has just begun."""
+    now lands in the pump of the pause that has just begun. When the tick
+    came is kept in s.tick_seen: after the first and before the second."""
+    after = time.monotonic()
     first = wait_for(lambda: s.slot(), 5, "a frame")
-    return wait_for(lambda: (lambda now: now if now not in (None, first) else None)(s.slot()), 5, "a tick")
+    deadline = time.monotonic() + 5
+    while True:
+        asked = time.monotonic()
+        now = s.slot()
+        if now not in (None, first):
+            s.tick_seen = (after, time.monotonic())
+            return now
+        if now == first:
+            after = asked
+        check(time.monotonic() < deadline, "timed out after 5.0 s waiting for a tick (last seen %s)" % now)
 
 
 def still_at(s):
@@ -361,7 +472,17 @@ def still_at(s):
     s.focus()
     at = right_after_a_tick(s)
     s.key("asterisk")
-    wait_for_slot(s, phase_plus(at, 1))
+    stepped = phase_plus(at, 1)
+    # A pause at the start-up pace lasts a second; when the key went out
+    # so long after the tick that the next one may have come before it
+    # (the program may run a tick up to a quarter of a second late), that
+    # tick went forward too.
+    if time.monotonic() - s.tick_seen[0] > 0.5:
+        print("the * went out %.2f s after the tick" % (time.monotonic() - s.tick_seen[0]))
+        wait_for_slot(s, stepped)
+        stepped = settled_slot(s, quiet=1.2)
+        check(stepped in (phase_plus(at, 1), phase_plus(at, 2)), "* from running at %d stopped at %d" % (at, stepped))
+    wait_for_slot(s, stepped)
     return stable_slot(s, 2.3)
 
 
@@ -413,23 +534,41 @@ def check_border(shot, within=0):
 
 
 def case_start_up_pace(s):
+    """From start-up the animation runs forward through lift 0 at one frame a
+    second. A change of the picture is only known to lie between two
+    screenshots, so each gap between changes is a span, and every span must
+    allow 0.8 to 1.4 s; so must the span of the mean gap, which narrows with
+    every change seen, until it is known to 0.2 s: slow screenshots only make
+    the case watch longer."""
     s.start()
-    seen = [wait_for(lambda: s.slot(), 5, "the first ticks")]
-    times = [time.monotonic()]
     cpu_start = process_cpu(s.program.pid)
-    while len(seen) < 5:
-        check(time.monotonic() - times[0] < 12, "saw only %s" % seen)
+    first, first_back = wait_for(lambda: s.slot(), 5, "the first ticks"), time.monotonic()
+    # A tick comes no sooner than a pause after the one before, and the
+    # first one right after loading.
+    check(first <= 1 + int(first_back - s.started_at),
+          "slot %d on the screen %.2f s after the start" % (first, first_back - s.started_at))
+    seen, spans, last, after, mean = [], [], first, first_back, (0.0, float("inf"))
+    while len(spans) < 4 or mean[1] - mean[0] > 0.2:  # three gaps at least
+        check(len(seen) < 16, "too slow screenshots to time the frames: changes within %s" % spans)
+        check(time.monotonic() - first_back < 30, "saw only %s" % ([first] + seen))
+        asked = time.monotonic()
         now = s.slot()
-        if now is not None and now != seen[-1]:
+        if now is None:
+            continue
+        if now != last:
+            check(now == phase_plus(last, 1), "start-up order: %s" % ([first] + seen + [now]))
             seen.append(now)
-            times.append(time.monotonic())
+            spans.append((after, time.monotonic()))
+            if len(spans) > 1:
+                gaps = len(spans) - 1
+                mean = ((spans[-1][0] - spans[0][1]) / gaps, (spans[-1][1] - spans[0][0]) / gaps)
+        last, after = now, asked
     cpu = process_cpu(s.program.pid) - cpu_start
-    check(seen == list(range(seen[0], seen[0] + 5)), "start-up order: %s" % seen)
-    check(seen[0] in (0, 1, 2), "the first frames: %s" % seen)
-    gaps = [b - a for a, b in zip(times[1:], times[2:])]
-    print("slots %s, gaps between frames %s s, processor %.3f s over %.1f s"
-          % (seen, ["%.3f" % g for g in gaps], cpu, times[-1] - times[0]))
-    check(all(0.8 < g < 1.4 for g in gaps), "about one frame a second: %s" % gaps)
+    gaps = [(b[0] - a[1], b[1] - a[0]) for a, b in zip(spans, spans[1:])]
+    print("slots %s, gaps between frames %s s, the mean %.3f..%.3f s, processor %.3f s over %.1f s"
+          % ([first] + seen, ["%.3f..%.3f" % g for g in gaps], mean[0], mean[1], cpu, time.monotonic() - first_back))
+    check(all(high > 0.8 and low < 1.4 for low, high in gaps + [mean]), "about one frame a second: %s, the mean %s"
+          % (gaps, mean))
 
 
 def process_cpu(pid):
@@ -495,7 +634,7 @@ def case_mouse_drive(s):
     s.focus()
     right_after_a_tick(s)  # loading is over: what start-up sets stays set
     s.move(75, 100)  # the pace from the pointer: fast, after this pause
-    changes(s, 2, 3)
+    changes(s, 2, 10)
     s.key("plus")
     s.xdotool("click", 1)  # mouse-drive on; still running
     s.move(75, 101)  # the first move only stops the run
@@ -505,12 +644,18 @@ def case_mouse_drive(s):
         s.move(x, y)
         at = phase_plus(at, delta)
         wait_for_slot(s, at)
+    sent = time.monotonic()
     s.xdotool("click", 1)  # mouse-drive off: forward running comes back, at 80 ms a frame
-    got = changes(s, 4, 5)
-    # 80 ms a frame: a screenshot on a loaded machine may miss one.
-    check(got[0] in (phase_plus(at, 2), phase_plus(at, 3)), "resumed forward run from %d: %s" % (at, got))
-    steps = [(b - a) % 18 for a, b in zip(got, got[1:])]
-    check(all(1 <= d <= 3 for d in steps), "forward running after the click: %s" % got)
+    print("forward running after the click from %d (seconds, slot): %s"
+          % (at, run_forward(s, at, sent, resumed_run_phases, 5)))
+
+
+def resumed_run_phases(seconds):
+    """The most phases a run that comes back with the second click can have
+    gone `seconds` after it: one a tick at 80 ms a tick, the first tick right
+    away and two phases, should the "+" still have been waiting at the first
+    click."""
+    return 2 + int(seconds / 0.08)
 
 
 def case_pointer_outside_area(s):
@@ -684,7 +829,7 @@ def case_display_lost_at_full_speed(s):
     s.start()
     right_after_a_tick(s)
     s.move(2, 2)
-    changes(s, 3, 3)
+    changes(s, 3, 10)
     display_goes(s)
 
 
@@ -735,20 +880,40 @@ def case_counter_file(s):
             f.write(counter_file_bytes(10 ** 9, 10 ** 9))
         s.env["QUILMORANT_COUNTERS"] = path
         s.start()
-        wait_for(lambda: read_counters(path)[0] >= 1, 3, "the first tick")
+        ticks, presents = read_counters(path)
+        # A tick comes no sooner than a pause after the one before, and the
+        # first one right after loading.
+        took = time.monotonic() - s.started_at
+        check(0 <= ticks <= 1 + int(took), "%d ticks counted %.2f s after the start" % (ticks, took))
+        # A tick, timed as closely as the file can be read: the ones after it
+        # fall due a second apart, each read must find the count they give.
+        before = time.monotonic()
+        while True:
+            check(time.monotonic() - before < 3, "no tick for 3 s at one a second")
+            asked = time.monotonic()
+            counted, _ = read_counters(path)
+            if counted != ticks:
+                break
+            before = asked
+        tick = (before, time.monotonic())
         # Between two ticks, well after the last one's present at the next
         # refresh.
         time.sleep(0.3)
-        ticks, presents = read_counters(path)
-        check(ticks <= 3, "%d ticks counted at start" % ticks)
-        time.sleep(2)
-        later, later_presents = read_counters(path)
+        reads = []
+        for pause in (0, 2):
+            time.sleep(pause)
+            asked = time.monotonic()
+            reads.append((read_counters(path), asked, time.monotonic()))
+        (ticks, presents), (later, later_presents) = reads[0][0], reads[1][0]
         print("one tick a second: %d ticks, %d presents, 2 s later %d and %d" % (ticks, presents, later, later_presents))
-        check(later - ticks == 2, "%d ticks in 2 s at one a second" % (later - ticks))
+        for (got, _), asked, back in reads:
+            fewest, most = int((asked - tick[1]) // 1.0), int((back - tick[0]) // 1.0)
+            check(fewest <= got - counted <= most, "%d ticks %.3f..%.3f s after a tick at one a second"
+                  % (got - counted, asked - tick[1], back - tick[0]))
         check(presents == ticks and later_presents == later, "each tick at one a second presents once")
 
         s.move(2, 2)  # the picture's top-left corner: full speed
-        time.sleep(0.5)
+        wait_for(lambda: read_counters(path)[0] > later + 1000, 5, "full speed")
         ticks, presents = read_counters(path)
         start = time.monotonic()
         time.sleep(1)
@@ -807,11 +972,14 @@ def check_drawn_at(s, scale, within=0):
 
 def ticks_per_second(s, seconds):
     """How fast the animation runs forward, counted from the phases it
-    passes through between screenshots. A gap long enough to hide a whole
-    turn of the cam is left out of the count."""
+    passes through between screenshots over `seconds` of close ones. A gap
+    long enough to hide a whole turn of the cam is left out of the count:
+    on a busy machine it takes longer to gather them."""
     last, last_at = wait_for(lambda: s.slot(), 5, "a frame"), time.monotonic()
-    ticks, counted, end = 0, 0.0, time.monotonic() + seconds
-    while time.monotonic() < end:
+    ticks, counted, deadline = 0, 0.0, time.monotonic() + 10 * seconds
+    while counted < seconds:
+        check(time.monotonic() < deadline, "too few close screenshots: %.2f s of %.2f s counted in %.0f s"
+              % (counted, seconds, 10 * seconds))
         now, at = s.slot(), time.monotonic()
         if now is None:
             continue
@@ -820,7 +988,6 @@ def ticks_per_second(s, seconds):
             ticks += (now - last) % 18
             counted += at - last_at
         last, last_at = now, at
-    check(counted > seconds / 2, "too few close screenshots: %.2f s of %.2f s counted" % (counted, seconds))
     return ticks / counted
 
 
@@ -828,7 +995,7 @@ def pace_at_picture_point(s, x, y):
     """The frame rate with the pointer over picture point (x, y)."""
     right_after_a_tick(s)  # loading is over: a move now sets the pace
     s.move(x * s.scale, y * s.scale)
-    changes(s, 3, 3)
+    changes(s, 3, 10)
     return ticks_per_second(s, 2.0)
 
 
@@ -932,8 +1099,12 @@ def case_wm_window(s):
     check(extents[2] > 0, "no title bar: _NET_FRAME_EXTENTS %s" % (extents,))
     check_drawn_at(s, 1)
     s.xdotool("windowsize", s.window, 400, 500)
-    time.sleep(0.5)  # time for the manager to act on the request, if it were to
-    geometry = s.client_geometry()
+    # openbox takes the requests in turn: once it has moved the window, it
+    # has done what it would with the resize before it.
+    x = s.client_geometry()["x"]
+    s.xdotool("windowmove", s.window, x + 20, 40)
+    geometry = wait_for(lambda: (lambda g: g if g["x"] != x else None)(s.client_geometry()), 5,
+                        "openbox to move the window")
     check((geometry["width"], geometry["height"]) == (WIDTH, HEIGHT),
           "resized to %dx%d" % (geometry["width"], geometry["height"]))
     check(s.program.poll() is None, "the program ended")
@@ -1045,6 +1216,7 @@ def main():
                 print("program stderr: %r" % err)
         if s:
             print("Xvfb said: %s" % s.server_log())
+            s.print_notes()
         return 1
     finally:
         if s:
