@@ -137,6 +137,7 @@ class Session:
         self.began, self.notes, self.last_seen = time.monotonic(), [], "nothing"
         self.frames = wt.load_frames(args.records)
         self.program = None
+        self.expect_shown = True
         self.scale = scale  # the output's
         self.window_scale = 1  # --scale
         self.sway = Compositor(scale)
@@ -148,12 +149,14 @@ class Session:
         # in the middle, and sway hides it only after it has moved once.
         self.drive("move 0 0 %d %d" % (LAYOUT[0] // scale, LAYOUT[1] // scale))
 
-    def start(self, *arguments, protocol_log=False):
-        """Starts the program and waits for its window. With `protocol_log`
+    def start(self, *arguments, protocol_log=False, shown=True):
+        """Starts the program and waits for its window; with `shown`, until it
+        has the focus and a frame shows in it. With `protocol_log`
         the program logs the Wayland messages it sends and gets on stderr,
         which the session keeps in self.protocol as they come."""
         self.window_scale = int(arguments[arguments.index("--scale") + 1]) if "--scale" in arguments else 1
         self.started_at = time.monotonic()
+        self.expect_shown = shown
         env = dict(self.sway.env, WAYLAND_DEBUG="client") if protocol_log else self.sway.env
         self.program = subprocess.Popen([self.args.binary, *arguments], env=env, stderr=subprocess.PIPE)
         self.note("started the program, pid %d" % self.program.pid)
@@ -167,7 +170,8 @@ class Session:
                           % (self.program.returncode, self.program.stderr.read().decode()))
         rect, inner = self.view["rect"], self.view["window_rect"]
         self.origin = (rect["x"] + inner["x"], rect["y"] + inner["y"])
-        wait_for(lambda: self.slot() is not None, 10, "a frame in the window")
+        if shown:
+            wait_for(lambda: self.slot() is not None, 10, "a frame in the window")
         return self
 
     def view_or_end(self):
@@ -182,7 +186,7 @@ class Session:
         # not one an earlier run left for sway to take down.
         if (node.get("app_id") == "quilmorant" and node.get("pid") == self.program.pid
                 and node.get("window_rect", {}).get("width")
-                and node.get("deco_rect", {}).get("height") and node.get("focused")):
+                and node.get("deco_rect", {}).get("height") and (node.get("focused") or not self.expect_shown)):
             return node
         for child in node.get("nodes", []) + node.get("floating_nodes", []):
             found = self.find_view(child)
@@ -343,6 +347,11 @@ def case_pointer_pace(s):
           % (at, [("%.3f" % (back - tick), g) for _, back, g in shots if g or back - tick > 0.9]))
 
 
+def case_full_speed_blur(s):
+    s.start()
+    wt.check_full_speed_blur(s)
+
+
 def case_mouse_drive(s):
     s.start()
     wt.right_after_a_tick(s)
@@ -372,7 +381,7 @@ def case_opens_under_pointer(s):
     s.start()
     origin = s.origin
     s.stop()
-    s.move(75, 100)  # sway places the next window where it placed this one
+    s.move(*wt.FAST_FRAMES)  # sway places the next window where it placed this one
     s.sway.msg("assign [app_id=quilmorant] workspace 2")
     with tempfile.TemporaryDirectory() as scratch:
         wt.main_loop_runs(s, scratch)
@@ -386,7 +395,7 @@ def case_pointer_enters(s):
     enters. In mouse-drive mode, coming in from below is one step back."""
     s.start()
     wt.right_after_a_tick(s)  # loading is over: a move now sets the pace
-    s.move(75, 100)
+    s.move(*wt.FAST_FRAMES)
     wt.fast_at_once(s, "came in from outside")
     wt.enter_from_below_steps_back(s)
 

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -46,20 +47,6 @@ namespace {
     lost_the_display();
 }
 
-// Rows [first, end) of the client area, at `scale`, where two frames differ.
-da::Rows rows_between(const Picture& a, const Picture& b, int scale) {
-    da::Rows changed{Picture::height, 0};
-    // The area runs on below the window: only its top border shows.
-    const int shown_rows = std::min({Picture::height, da::inner_height, da::client_height - da::border});
-    for (int y = 0; y < shown_rows; ++y) {
-        if (std::memcmp(a.row(y).data(), b.row(y).data(), Picture::row_bytes) == 0) continue;
-        changed.first = std::min(changed.first, y);
-        changed.end = y + 1;
-    }
-    if (changed.end == 0) return {};
-    return {(changed.first + da::border) * scale, (changed.end + da::border) * scale};
-}
-
 struct Output {
     wl_output* output = nullptr;
     std::uint32_t name = 0;
@@ -75,9 +62,9 @@ struct Buffer {
     std::uint32_t* pixels = nullptr;
     std::size_t bytes = 0;
     int scale = 1;
-    bool busy = false;               // attached; the compositor has not released it
-    const Picture* shown = nullptr;  // the frame painted in it
-    bool painted = false;            // its client area has been painted at all
+    bool busy = false;       // attached; the compositor has not released it
+    da::ShownPicture shown;  // what is painted in its drawing area
+    bool painted = false;    // its client area has been painted at all
 
     ~Buffer() {
         if (buffer != nullptr) wl_buffer_destroy(buffer);
@@ -123,9 +110,9 @@ struct WaylandPlatform::State {
     std::vector<wl_output*> entered;
     std::vector<std::unique_ptr<Buffer>> buffers;
 
-    const Picture* wanted = nullptr;     // the frame to show
-    const Picture* displayed = nullptr;  // the frame of the last commit
-    bool surface_current = false;        // the last commit shows the client area at the current scale
+    da::ShownPicture wanted;       // the picture to show: a present's grey levels outlive it here
+    da::ShownPicture displayed;    // the picture of the last commit
+    bool surface_current = false;  // the last commit shows the client area at the current scale
     wl_callback* frame_callback = nullptr;
 
     WaylandInput input;
@@ -230,7 +217,7 @@ void on_frame_done(void* data, wl_callback* callback, std::uint32_t) {
     auto& s = *static_cast<State*>(data);
     wl_callback_destroy(callback);
     s.frame_callback = nullptr;
-    if (s.wanted != s.displayed || !s.surface_current) s.draw();
+    s.draw();
 }
 const wl_callback_listener frame_listener{on_frame_done};
 
@@ -240,7 +227,7 @@ void on_buffer_release(void* data, wl_buffer*) {
     // A picture that found every buffer in the compositor's hands goes out
     // now, unless a frame callback will send it.
     State& s = *buffer->platform;
-    if (s.frame_callback == nullptr && s.wanted != nullptr && (s.wanted != s.displayed || !s.surface_current)) s.draw();
+    if (s.frame_callback == nullptr && s.wanted.picture()) s.draw();
 }
 const wl_buffer_listener buffer_listener{on_buffer_release};
 
@@ -539,7 +526,7 @@ void WaylandPlatform::State::take_output_changes() {
     // Buffers of the old scale go now, or when the compositor releases them.
     std::erase_if(buffers, [](const auto& b) { return !b->busy; });
     if (title_bar != nullptr) title_bar->show(output_scale, active);
-    if (configured && frame_callback == nullptr && wanted != nullptr) draw();
+    if (configured && frame_callback == nullptr && wanted.picture()) draw();
 }
 
 Buffer* WaylandPlatform::State::free_buffer() {
@@ -561,32 +548,38 @@ Buffer* WaylandPlatform::State::free_buffer() {
     return buffers.back().get();
 }
 
-// Paints the wanted frame into a free buffer and commits it with a frame
-// callback; the next commit waits for that callback.
+// Paints the wanted picture into a free buffer and commits it with a frame
+// callback, damaged where it changed; the next commit waits for that
+// callback. Commits nothing when nothing on screen would change.
 void WaylandPlatform::State::draw() {
+    const std::optional<ScreenPicture> next = wanted.picture();
+    if (surface_current && !next) return;  // the client area is on screen; no picture yet
+    const int s = scale();
+    const bool whole = !surface_current || !displayed.picture();
+    std::vector<da::Area> damage;
+    if (!whole) {
+        damage = displayed.areas_changed_by(*next, s);
+        if (damage.empty()) return;
+    }
     Buffer* b = free_buffer();
     if (b == nullptr) return;
-    const int s = scale();
     const int pitch = width() * output_scale;
     const std::span<std::uint32_t> pixels(b->pixels, b->bytes / 4);
     if (!b->painted) {
-        da::paint_client_area(pixels, pitch, wanted, s);
+        da::paint_client_area(pixels, pitch, nullptr, s);
         b->painted = true;
-    } else if (wanted != nullptr && wanted != b->shown) {
-        da::paint_frame(pixels, pitch, *wanted, b->shown, s);
     }
-    b->shown = wanted;
+    if (next) b->shown.paint(pixels, pitch, *next, s);
 
     wl_surface_attach(surface, b->buffer, 0, 0);
     wl_surface_set_buffer_scale(surface, output_scale);
-    da::Rows damage{0, height() * output_scale};
-    if (surface_current && displayed != nullptr && wanted != nullptr) damage = rows_between(*displayed, *wanted, s);
-    if (damage.end > damage.first) wl_surface_damage_buffer(surface, 0, damage.first, pitch, damage.end - damage.first);
+    if (whole) damage = {{0, 0, pitch, height() * output_scale}};
+    for (const da::Area& area : damage) wl_surface_damage_buffer(surface, area.x, area.y, area.width, area.height);
     frame_callback = wl_surface_frame(surface);
     wl_callback_add_listener(frame_callback, &frame_listener, this);
     wl_surface_commit(surface);
     b->busy = true;
-    displayed = wanted;
+    if (next) displayed.take(*next);
     surface_current = true;
 }
 
@@ -638,12 +631,12 @@ Micros WaylandPlatform::now() { return monotonic_now(); }
 
 Micros WaylandPlatform::refresh_period() { return s_->refresh; }
 
-void WaylandPlatform::present(const Picture& picture) {
+void WaylandPlatform::present(const ScreenPicture& picture) {
     State& s = *s_;
-    s.wanted = &picture;
-    // One commit a refresh: with a frame callback outstanding the frame
+    s.wanted.take(picture);
+    // One commit a refresh: with a frame callback outstanding the picture
     // waits for it (on_frame_done draws the latest wanted).
-    if (s.frame_callback != nullptr || (s.displayed == &picture && s.surface_current)) return;
+    if (s.frame_callback != nullptr) return;
     s.draw();
     if (wl_display_flush(s.display) < 0 && errno != EAGAIN) connection_failed(s.display);
 }
