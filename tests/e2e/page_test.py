@@ -453,8 +453,8 @@ def case_pointer_pace(s):
 def case_mouse_drive(s):
     s.start()
     wt.right_after_a_tick(s)
-    s.move(75, 100)
-    wt.changes(s, 2, 3)
+    s.move(*wt.FAST_FRAMES)
+    wt.changes(s, 2, 10)
     s.key("plus")
     s.click(75, 100)  # mouse-drive on; still running
     s.move(75, 101)  # the first move only stops the run
@@ -500,6 +500,21 @@ def case_pointer_outside_area(s):
     s.release(-30, -20, "right")
     s.move(75, 430)  # beyond the canvas, nothing held: not the area's
     check(wt.stable_slot(s, 1.0) == at, "a move beyond the canvas with nothing held stepped the animation")
+
+
+def case_full_speed_blur(s):
+    """Near the top-left corner a refresh shows the blur of a whole turn,
+    and keeps showing it."""
+    s.start()
+    wt.check_full_speed_blur(s)
+
+
+def case_full_speed_blur_ratio_2(s):
+    s.start()
+    wt.check_full_speed_blur(s)
+
+
+case_full_speed_blur_ratio_2.scale = 2
 
 
 def nothing_runs_after_the_end(s):

@@ -13,18 +13,19 @@ Micros WebPlatform::now() {
     return static_cast<Micros>(emscripten_get_now() * 1000.0);
 }
 
-void WebPlatform::present(const Picture& picture) {
-    presented_ = &picture;
-    if (!painted_all_ && !ever_painted_) {
+void WebPlatform::present(const ScreenPicture& picture) {
+    presented_.take(picture);
+    if (!ever_painted_) {
         // Frame 0: on the canvas at once, and kept there for the frame that
         // takes it to the screen, whatever comes before that frame.
         ever_painted_ = true;
+        waiting_ = true;
         draw();
         hold_for_a_frame_ = true;
         return;
     }
-    if (painted_all_ && presented_ == painted_) return;
-    request_frame();
+    waiting_ = !(painted_all_ && painted_.shows(picture));
+    if (waiting_) request_frame();
 }
 
 void WebPlatform::end_process() { page_ended(); }
@@ -60,15 +61,19 @@ void WebPlatform::draw() {
     if (!painted_all_) {
         argb_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
         rgba_.resize(argb_.size());
-        da::paint_client_area(argb_, width, presented_, scale_);
+        da::paint_client_area(argb_, width, nullptr, scale_);
+        painted_ = da::ShownPicture{};
+        if (const auto picture = presented_.picture()) painted_.paint(argb_, width, *picture, scale_);
         painted_all_ = true;
-        painted_ = presented_;
+        waiting_ = false;
         put_rows(0, height);
         return;
     }
-    if (presented_ == nullptr || presented_ == painted_) return;
-    const da::Rows rows = da::paint_frame(argb_, width, *presented_, painted_, scale_);
-    painted_ = presented_;
+    if (!waiting_) return;
+    waiting_ = false;
+    const auto picture = presented_.picture();
+    if (!picture) return;
+    const da::Rows rows = painted_.paint(argb_, width, *picture, scale_);
     if (rows.end > rows.first) put_rows(rows.first, rows.end);
 }
 

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "core/platform.h"
-#include "frames/picture.h"
+#include "core/screen_picture.h"
+#include "view/drawing_area.h"
 #include "view/window_identity.h"
 
 class WebPlatform final : public Platform {
@@ -21,7 +22,7 @@ public:
     // page for one animation frame, in which draw() puts it there: the
     // canvas takes at most one picture a refresh, none while the page is
     // hidden, and a picture that changes nothing costs no frame at all.
-    void present(const Picture& picture) override;
+    void present(const ScreenPicture& picture) override;
 
     // The page's handlers post input to the queue as it arrives; there is
     // nothing more to read.
@@ -54,12 +55,13 @@ private:
 
     Micros refresh_period_ = window_identity::sixty_hertz;  // until the page has measured its screen
     int scale_ = 1;
-    const Picture* presented_ = nullptr;  // the latest picture presented
-    const Picture* painted_ = nullptr;    // the picture in the buffer
-    bool painted_all_ = false;            // the buffer holds the whole client area at scale_
+    drawing_area::ShownPicture presented_;  // the latest picture presented (its own copy of grey levels)
+    drawing_area::ShownPicture painted_;    // what the buffer, and so the canvas, shows
+    bool waiting_ = false;                  // presented_ is not yet on the canvas
+    bool painted_all_ = false;              // the buffer holds the whole client area at scale_
     bool frame_requested_ = false;
     bool ever_painted_ = false;
-    bool hold_for_a_frame_ = false;  // frame 0 is on the canvas and not yet on screen
+    bool hold_for_a_frame_ = false;    // frame 0 is on the canvas and not yet on screen
     std::vector<std::uint32_t> argb_;  // the client area as the painting functions paint it
     std::vector<std::uint32_t> rgba_;  // the same in the canvas's byte order
 };
