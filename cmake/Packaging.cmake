@@ -84,10 +84,6 @@ pace; a click switches to a mode in which every pointer move steps it
 by hand. It needs a graphical desktop session.")
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-if(QUILMORANT_WAYLAND)
-  # Draws the title bar on compositors that leave that to the client (GNOME).
-  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS libdecor-0-plugin-1-cairo)
-endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

@@ -24,13 +24,17 @@ Micros MainLoop::step(Micros now) {
     // pause moves the schedule on, and its pump has nothing to hand out,
     // since any input arrived after the last of these ticks. (k cannot change
     // between them: no handler runs until the pump.)
+    // (The schedule is kept in a local: it would be stored on every tick
+    // otherwise, as the counts the blend keeps might alias it.)
     const Micros pause = pause_length(state_.k);
+    Micros due = due_;
     std::uint64_t ran = 0;
-    while (due_ <= now) {
-        assigned_ = &tick(state_, frames_);
+    while (due <= now) {
+        blend_.count(tick_slot(state_));
         ++ran;
-        due_ += pause;
+        due += pause;
     }
+    due_ = due;
     counters_.ticks += ran;
     if (!queue_.empty()) {
         pump_events(platform_, queue_, handlers_);
@@ -38,15 +42,14 @@ Micros MainLoop::step(Micros now) {
     }
 
     const Micros refresh = platform_.refresh_period();
-    if (assigned_ != nullptr && now >= next_frame_) {
-        platform_.present(*assigned_);
+    if (!blend_.empty() && now >= next_frame_) {
+        platform_.present(blend_.take_picture(frames_));
         ++counters_.presents;
-        assigned_ = nullptr;
         next_frame_ = now + refresh;
     }
 
     // A picture waiting for its refresh wants the loop then; otherwise the
     // next tick does, but not before the next refresh: ticks that fall due
     // sooner are run together when it comes.
-    return assigned_ != nullptr ? next_frame_ : std::max(due_, next_frame_);
+    return !blend_.empty() ? next_frame_ : std::max(due_, next_frame_);
 }

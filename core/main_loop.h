@@ -9,8 +9,10 @@
 // input is handled after the last tick that fell due before it arrived,
 // which is where the pump at the end of that tick's pause would have handled
 // it, so every handler sees what it would in a loop that ticks, waits and
-// pumps one tick at a time. The screen gets the latest tick's picture at most
-// once a refresh, and before any wait longer than a refresh.
+// pumps one tick at a time. The screen gets a picture at most once a refresh,
+// and before any wait longer than a refresh: the latest tick's frame, or,
+// from 9 ticks since the last present on, the blend of all their frames
+// (core/tick_blend.h).
 //
 // A desktop host calls step() in a loop around its platform's wait (see
 // view/desktop_host.h); a page calls it from its timer, its input and its
@@ -22,6 +24,7 @@
 #include "core/animation_state.h"
 #include "core/event_queue.h"
 #include "core/platform.h"
+#include "core/tick_blend.h"
 #include "frames/frame_table.h"
 
 // What the loop has done, for the benchmark to read while it runs.
@@ -68,8 +71,8 @@ private:
     LoopCounters& counters_;
 
     bool begun_ = false;
-    bool scheduled_ = false;             // the first step sets `due_`
-    Micros due_ = 0;                     // when the next tick falls due
-    Micros next_frame_ = 0;              // the earliest next present
-    const Picture* assigned_ = nullptr;  // the latest tick's picture, not yet presented
+    bool scheduled_ = false;  // the first step sets `due_`
+    Micros due_ = 0;          // when the next tick falls due
+    Micros next_frame_ = 0;   // the earliest next present
+    TickBlend blend_;         // the ticks' frames not yet presented
 };

@@ -13,8 +13,8 @@
 #include <cstdint>
 
 #include "core/event_queue.h"
+#include "core/screen_picture.h"
 #include "core/window_event.h"
-#include "frames/picture.h"
 
 // A moment on the monotonic clock, or a length of time, in microseconds.
 using Micros = std::int64_t;
@@ -32,9 +32,11 @@ public:
 
     // Start-up (frame 0) and the main loop (at most once a refresh): puts
     // `picture` in the drawing area, 1:1 at its inner top-left corner,
-    // clipped, and sends it on to the screen. Presenting the picture already
+    // clipped, and sends it on to the screen: a frame in black and white, or
+    // grey levels (the blend of many ticks) as greys from black to white.
+    // Grey levels are valid only during the call. Presenting what is already
     // shown may skip the drawing.
-    virtual void present(const Picture& picture) = 0;
+    virtual void present(const ScreenPicture& picture) = 0;
 
     // The event pump, before it hands events out: posts every event that has
     // arrived, oldest first, to the queue the platform was opened with (it

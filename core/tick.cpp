@@ -14,8 +14,8 @@ std::int16_t phase(int sum) { return static_cast<std::int16_t>(sum % phase_count
 // Kept out of line: the main loop runs up to a million ticks a second, and
 // the tick stays small enough to inline into it without the message.
 [[noreturn]] __attribute__((noinline, cold)) void slot_out_of_range(int slot, const AnimationState& s) {
-    throw FatalError("frame slot " + std::to_string(slot) + " is outside 0..53 (hl " + std::to_string(s.hl) +
-                     ", l " + std::to_string(s.l) + ")");
+    throw FatalError("frame slot " + std::to_string(slot) + " is outside 0..53 (hl " + std::to_string(s.hl) + ", l " +
+                     std::to_string(s.l) + ")");
 }
 
 }  // namespace
@@ -52,8 +52,12 @@ int advance_animation(AnimationState& s) {
     return phase_count * s.hl + s.l;
 }
 
-const Picture& tick(AnimationState& s, const FrameTable& frames) {
+int tick_slot(AnimationState& s) {
     const int slot = advance_animation(s);
     if (slot < 0 || slot >= frame_count) slot_out_of_range(slot, s);
-    return *frames[static_cast<std::size_t>(slot)];
+    return slot;
+}
+
+const Picture& tick(AnimationState& s, const FrameTable& frames) {
+    return *frames[static_cast<std::size_t>(tick_slot(s))];
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "frames/image_holders.h"
@@ -30,9 +31,8 @@ TEST(PointerUnits, TheBorderIsNotTheArea) {
         int px, py;
         bool inside;
     };
-    const Where cases[] = {{2, 2, true},    {150, 351, true}, {1, 100, false}, {100, 1, false},
-                           {151, 100, false}, {152, 0, false}, {0, 351, false}, {75, 352, false},
-                           {-5, 40, false}};
+    const Where cases[] = {{2, 2, true},    {150, 351, true}, {1, 100, false},  {100, 1, false}, {151, 100, false},
+                           {152, 0, false}, {0, 351, false},  {75, 352, false}, {-5, 40, false}};
     for (const Where& w : cases) EXPECT_EQ(da::in_inner_area(w.px, w.py, 1), w.inside) << w.px << ", " << w.py;
 }
 
@@ -58,7 +58,8 @@ TEST(PointerUnits, EachPointOfThePictureGivesTheSameUnitsAtEveryScale) {
 struct Canvas {
     int scale;
     int pitch = (da::client_width + 7) * scale;
-    std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(static_cast<std::size_t>(pitch * da::client_height * scale));
+    std::vector<std::uint32_t> pixels =
+        std::vector<std::uint32_t>(static_cast<std::size_t>(pitch * da::client_height * scale));
     explicit Canvas(int scale = 1) : scale(scale) {}
     // Window pixel (x, y) of the unscaled window, checked to be one block.
     std::uint32_t at(int x, int y) const {
@@ -131,6 +132,115 @@ TEST_P(ClientArea, RepaintingOnlyWhatChangedGivesTheSameAsPaintingAfresh) {
                 << "row " << y << " changed outside " << rows.first << ".." << rows.end << " after Image" << holder;
         }
     }
+}
+
+// Grey levels that differ from pixel to pixel and from picture to picture.
+GreyPicture ramp(int seed) {
+    GreyPicture grey;
+    for (int y = 0; y < Picture::height; ++y)
+        for (int x = 0; x < Picture::width; ++x)
+            grey.row(y)[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>((x * 7 + y * 3 + seed) % 256);
+    return grey;
+}
+
+// The client area as it must look with `levels(x, y)` in the drawing area,
+// block by block, built without the painter's incremental paths.
+template <typename Levels>
+Canvas expected_canvas(int scale, Levels levels) {
+    Canvas c(scale);
+    da::paint_client_area(c.pixels, c.pitch, nullptr, scale);
+    for (int y = 0; y < 350; ++y)
+        for (int x = 0; x < 149; ++x)
+            for (int dy = 0; dy < scale; ++dy)
+                for (int dx = 0; dx < scale; ++dx)
+                    c.pixels[static_cast<std::size_t>(((y + 2) * scale + dy) * c.pitch + (x + 2) * scale + dx)] =
+                        da::grey_colour(levels(x, y));
+    return c;
+}
+
+TEST_P(ClientArea, FramesAndGreyLevelsInTurnRepaintOnlyWhatChanged) {
+    const int scale = GetParam();
+    ImageHolders holders(stored_records());
+    const Picture& one = holders.picture(1);
+    const Picture& two = holders.picture(2);
+    const GreyPicture a = ramp(0);
+    GreyPicture b = a;  // a with a few pixels of rows 40 and 300 changed
+    b.row(40)[7] = 3;
+    b.row(300)[148] = 200;
+    GreyPicture last_column_only = b;  // not shown: column 149 lies under the border
+    last_column_only.row(100)[149] = 1;
+    const ScreenPicture sequence[] = {one,
+                                      ScreenPicture(a),
+                                      ScreenPicture(a),
+                                      ScreenPicture(b),
+                                      ScreenPicture(last_column_only),
+                                      two,
+                                      two,
+                                      ScreenPicture(b),
+                                      one};
+
+    Canvas incremental(scale);
+    da::paint_client_area(incremental.pixels, incremental.pitch, nullptr, scale);
+    da::ShownPicture shown;
+    for (std::size_t i = 0; i < std::size(sequence); ++i) {
+        const ScreenPicture& next = sequence[i];
+        const da::Rows foreseen = shown.rows_changed_by(next, scale);
+        const std::vector<da::Area> areas = shown.areas_changed_by(next, scale);
+        const bool unchanged = shown.shows(next);
+        const std::vector<std::uint32_t> before = incremental.pixels;
+        const da::Rows rows = shown.paint(incremental.pixels, incremental.pitch, next, scale);
+        const Canvas want = expected_canvas(scale, [&](int x, int y) -> std::uint8_t {
+            if (next.frame() != nullptr) return next.frame()->is_white(x, y) ? 255 : 0;
+            return next.grey()->row(y)[static_cast<std::size_t>(x)];
+        });
+        ASSERT_EQ(incremental.pixels, want.pixels) << "picture " << i;
+        EXPECT_EQ(unchanged, incremental.pixels == before) << "picture " << i;
+        EXPECT_EQ(areas.empty(), unchanged) << "picture " << i;
+        // Every changed pixel lies in one of the damage areas.
+        for (int y = 0; y < da::client_height * scale; ++y)
+            for (int x = 0; x < da::client_width * scale; ++x) {
+                const auto at = static_cast<std::size_t>(y * incremental.pitch + x);
+                if (before[at] == incremental.pixels[at]) continue;
+                const bool covered = std::any_of(areas.begin(), areas.end(), [&](const da::Area& a) {
+                    return x >= a.x && x < a.x + a.width && y >= a.y && y < a.y + a.height;
+                });
+                ASSERT_TRUE(covered) << "pixel " << x << "," << y << " changed outside the damage at picture " << i;
+            }
+        EXPECT_EQ(foreseen.first, rows.first) << "picture " << i << ": the damage is the rows painted";
+        EXPECT_EQ(foreseen.end, rows.end) << "picture " << i;
+        for (int y = 0; y < da::client_height * scale; ++y) {
+            if (y >= rows.first && y < rows.end) continue;
+            const auto row = static_cast<std::ptrdiff_t>(y * incremental.pitch);
+            ASSERT_TRUE(std::equal(before.begin() + row, before.begin() + row + incremental.pitch,
+                                   incremental.pixels.begin() + row))
+                << "row " << y << " changed outside " << rows.first << ".." << rows.end << " at picture " << i;
+        }
+    }
+}
+
+TEST(ClientArea, AGreyPresentOfNearlyTheSameLevelsSendsOnlyWhatChanged) {
+    const GreyPicture a = ramp(5);
+    GreyPicture b = a;
+    b.row(40)[7] = static_cast<std::uint8_t>(b.row(40)[7] + 1);
+    b.row(41)[100] = static_cast<std::uint8_t>(b.row(41)[100] + 1);
+    Canvas c(2);
+    da::paint_client_area(c.pixels, c.pitch, nullptr, 2);
+    da::ShownPicture shown;
+    shown.paint(c.pixels, c.pitch, ScreenPicture(a), 2);
+    const da::Rows rows = shown.paint(c.pixels, c.pitch, ScreenPicture(b), 2);
+    EXPECT_EQ(rows.first, (40 + 2) * 2);
+    EXPECT_EQ(rows.end, (42 + 2) * 2);
+    EXPECT_EQ(c.at(7 + 2, 40 + 2), da::grey_colour(b.row(40)[7]));
+    EXPECT_TRUE(shown.shows(ScreenPicture(b)));
+    EXPECT_EQ(da::grey_colour(0), da::black);
+    EXPECT_EQ(da::grey_colour(255), da::white);
+    b.row(300)[3] = static_cast<std::uint8_t>(b.row(300)[3] + 1);
+    const std::vector<da::Area> areas = shown.areas_changed_by(ScreenPicture(b), 2);
+    ASSERT_EQ(areas.size(), 1U) << "rows far apart are areas of their own; the rows that changed before are shown";
+    EXPECT_EQ(areas[0].x, (3 + 2) * 2);
+    EXPECT_EQ(areas[0].y, (300 + 2) * 2);
+    EXPECT_EQ(areas[0].width, 2);
+    EXPECT_EQ(areas[0].height, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, ClientArea, testing::Values(1, 2, 3));

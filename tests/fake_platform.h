@@ -10,6 +10,7 @@
 #include <deque>
 #include <limits>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "core/main_loop.h"
@@ -25,9 +26,10 @@ class FakePlatform final : public DesktopPlatform {
 public:
     struct Call {
         enum class Kind { present, sleep, take, clear, end } kind;
-        Micros at = 0;                     // the clock when the call was made
-        const Picture* picture = nullptr;  // present: what was presented
-        std::uint64_t ticks = 0;           // present: how many ticks had run, when `counters` is set
+        Micros at = 0;                                      // the clock when the call was made
+        const Picture* picture = nullptr;                   // present: the frame presented, or nullptr for grey levels
+        std::shared_ptr<const GreyPicture> grey = nullptr;  // present: a copy of the grey levels presented
+        std::uint64_t ticks = 0;                            // present: how many ticks had run, when `counters` is set
     };
     struct Arrival {
         Micros at;
@@ -61,8 +63,10 @@ public:
     Micros now() override { return clock; }
     Micros refresh_period() override { return refresh; }
 
-    void present(const Picture& picture) override {
-        calls.push_back({Call::Kind::present, clock, &picture, counters != nullptr ? counters->ticks : 0});
+    void present(const ScreenPicture& picture) override {
+        calls.push_back({Call::Kind::present, clock, picture.frame(),
+                         picture.grey() != nullptr ? std::make_shared<const GreyPicture>(*picture.grey()) : nullptr,
+                         counters != nullptr ? counters->ticks : 0});
         const auto then = after_present.find(presents());
         if (then == after_present.end()) return;
         std::deque<Arrival> arriving;
@@ -109,11 +113,12 @@ public:
         return count;
     }
 
-    // The slots presented, in order (holder number - 1).
+    // The slots presented, in order (holder number - 1; -1 for grey levels).
     std::vector<int> presented_slots(const ImageHolders& holders) const {
         std::vector<int> slots;
         for (const Call& call : calls)
-            if (call.kind == Call::Kind::present) slots.push_back(holders.number_of(*call.picture) - 1);
+            if (call.kind == Call::Kind::present)
+                slots.push_back(call.picture != nullptr ? holders.number_of(*call.picture) - 1 : -1);
         return slots;
     }
 

@@ -18,6 +18,7 @@
 #include "core/pause.h"
 #include "core/tick.h"
 #include "tests/fake_platform.h"
+#include "tests/plain_average.h"
 #include "view/desktop_host.h"
 #include "view/form1.h"
 
@@ -39,10 +40,10 @@ struct Program {
     ImageHolders holders{stored_records()};
     Form1 form{platform, platform.queue, holders};
 
-    explicit Program(float k) {
+    explicit Program(float k, std::int16_t n = command::forward_step) {
         for (int slot = 0; slot < frame_count; ++slot)
             form.frames[static_cast<std::size_t>(slot)] = &holders.picture(slot + 1);
-        form.state.n = 1;
+        form.state.n = n;
         form.state.k = k;
         form.state.updo = 1;
     }
@@ -52,8 +53,9 @@ struct Program {
 // The plain loop: tick; pause for the count as it stands; pump what arrived
 // before the pause ended. Input arriving the moment a pause ends comes just
 // after it, as on the fake platform.
-Trace plain_loop(float k, const std::vector<Arrival>& arrivals, Micros start, Micros until) {
-    Program p(k);
+Trace plain_loop(float k, const std::vector<Arrival>& arrivals, Micros start, Micros until,
+                 std::int16_t n = command::forward_step) {
+    Program p(k, n);
     Trace trace;
     std::size_t next = 0;
     for (Micros due = start; due < until;) {
@@ -90,8 +92,9 @@ struct LoopRun {
 // The scheduled loop from `start` until it would sleep past `until`; frame 0
 // went on screen long before.
 LoopRun scheduled_loop(float k, const std::vector<Arrival>& arrivals, Micros start, Micros until, Micros stall_at = -1,
-                       Micros stall_for = 0) {
-    Program p(k);
+                       Micros stall_for = 0, Micros refresh_period = 16'667, std::int16_t n = command::forward_step) {
+    Program p(k, n);
+    p.platform.refresh = refresh_period;
     p.platform.clock = start;
     p.platform.end_at = until;
     p.platform.counters = &p.form.counters;
@@ -110,15 +113,58 @@ LoopRun scheduled_loop(float k, const std::vector<Arrival>& arrivals, Micros sta
     for (const auto& call : p.platform.calls) {
         if (call.kind == FakePlatform::Call::Kind::present) {
             run.presents.push_back(call);
-            run.trace.slots.push_back(p.slot_of(*call.picture));
+            run.trace.slots.push_back(call.picture != nullptr ? p.slot_of(*call.picture) : -1);
         }
         run.sleeps += call.kind == FakePlatform::Call::Kind::sleep;
     }
     return run;
 }
 
+const FrameTable& frame_table() {
+    static ImageHolders holders{stored_records()};
+    static const FrameTable table = [] {
+        FrameTable t{};
+        for (int slot = 0; slot < frame_count; ++slot) t[static_cast<std::size_t>(slot)] = &holders.picture(slot + 1);
+        return t;
+    }();
+    return table;
+}
+
+// A present's picture as grey levels: a frame's pixels 0 or 255.
+GreyPicture levels_of(const FakePlatform::Call& present, int slot) {
+    if (present.grey) return *present.grey;
+    return plain_average(frame_table(), std::vector<int>{slot});
+}
+
+// What each present must show of the plain loop's ticks since the one
+// before: under 9 of them the latest one's frame, from 9 on the average of
+// all their frames. Checks the first `grey_checks` averages pixel by pixel.
+void expect_presents_show_the_plain_ticks(const LoopRun& run, const Trace& plain, const std::string& name,
+                                          std::size_t grey_checks = SIZE_MAX) {
+    std::uint64_t before = 0;
+    for (std::size_t i = 0; i < run.presents.size(); ++i) {
+        const std::uint64_t ticks = run.presents[i].ticks;
+        ASSERT_GT(ticks, before) << name << ": present " << i << " without a tick since the last";
+        ASSERT_LE(ticks, plain.slots.size()) << name;
+        const std::vector<int> since(plain.slots.begin() + static_cast<std::ptrdiff_t>(before),
+                                     plain.slots.begin() + static_cast<std::ptrdiff_t>(ticks));
+        if (since.size() < 9) {
+            EXPECT_EQ(run.trace.slots[i], since.back())
+                << name << ": present " << i << " after tick " << ticks << ", " << since.size() << " since the last";
+        } else if (grey_checks > 0) {
+            --grey_checks;
+            EXPECT_EQ(
+                first_difference(levels_of(run.presents[i], run.trace.slots[i]), plain_average(frame_table(), since)),
+                "")
+                << name << ": present " << i << " after tick " << ticks << ", " << since.size() << " since the last";
+        }
+        before = ticks;
+    }
+}
+
 // The scheduled loop must agree with the plain one on every tick it ran.
-void expect_same_as_plain_loop(const LoopRun& run, const Trace& plain, const std::string& name) {
+void expect_same_as_plain_loop(const LoopRun& run, const Trace& plain, const std::string& name,
+                               std::size_t grey_checks = SIZE_MAX) {
     ASSERT_LE(run.ticks, plain.slots.size()) << name;
     std::vector<std::uint64_t> plain_handled;
     for (std::uint64_t after : plain.handled_after)
@@ -127,11 +173,7 @@ void expect_same_as_plain_loop(const LoopRun& run, const Trace& plain, const std
     for (std::uint64_t after : run.trace.handled_after)
         if (after <= run.ticks) run_handled.push_back(after);
     EXPECT_EQ(run_handled, plain_handled) << name << ": the ticks after which the events were handled";
-    for (std::size_t i = 0; i < run.presents.size(); ++i) {
-        const std::uint64_t ticks = run.presents[i].ticks;
-        ASSERT_GE(ticks, 1U) << name;
-        EXPECT_EQ(run.trace.slots[i], plain.slots[ticks - 1]) << name << ": present " << i << " after tick " << ticks;
-    }
+    expect_presents_show_the_plain_ticks(run, plain, name, grey_checks);
 }
 
 void expect_presents_a_refresh_apart(const LoopRun& run, Micros refresh, const std::string& name) {
@@ -191,6 +233,57 @@ INSTANTIATE_TEST_SUITE_P(MainLoop, Paces,
                                          PaceCase{"k_1000000", 1000000, 30'000'000}),
                          [](const testing::TestParamInfo<PaceCase>& info) { return info.param.name; });
 
+// What the screen shows at each pace and refresh rate: ticks a refresh are
+// refresh / (floor(k) + 1), so at 60 Hz k = 1850 makes 9 or 10 of them, 1851
+// 8 or 9, 2083 7 or 8.
+struct ChoiceCase {
+    std::string name;
+    float k;
+    Micros refresh;
+    std::int16_t n;                                 // 0: the animation stands still
+    enum class Shows { frames, grey, both } shows;  // after the first present, which has one tick
+};
+
+void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.name; }
+
+class PictureChoice : public testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(PictureChoice, LatestFrameUnderNineTicksAndTheirAverageFromNine) {
+    const ChoiceCase& c = GetParam();
+    const Micros span = 300'000;
+    const Trace plain = plain_loop(c.k, {}, start, start + span, c.n);
+    const LoopRun run = scheduled_loop(c.k, {}, start, start + span, -1, 0, c.refresh, c.n);
+    expect_same_as_plain_loop(run, plain, c.name);
+    ASSERT_GE(run.presents.size(), 3U) << c.name;
+    std::size_t grey = 0;
+    for (std::size_t i = 1; i < run.presents.size(); ++i) grey += run.presents[i].grey != nullptr;
+    const std::size_t later = run.presents.size() - 1;
+    switch (c.shows) {
+        case ChoiceCase::Shows::frames: EXPECT_EQ(grey, 0U) << c.name; break;
+        case ChoiceCase::Shows::grey: EXPECT_EQ(grey, later) << c.name; break;
+        case ChoiceCase::Shows::both:
+            EXPECT_GT(grey, 0U) << c.name;
+            EXPECT_LT(grey, later) << c.name;
+            break;
+    }
+}
+
+using Shows = ChoiceCase::Shows;
+INSTANTIATE_TEST_SUITE_P(MainLoop, PictureChoice,
+                         testing::Values(ChoiceCase{"full_speed_60_hz", 0, 16'667, 1, Shows::grey},
+                                         ChoiceCase{"full_speed_144_hz", 0, 6'944, 1, Shows::grey},
+                                         ChoiceCase{"full_speed_30_hz", 0.5F, 33'333, 1, Shows::grey},
+                                         ChoiceCase{"k_1000_60_hz", 1000, 16'667, 1, Shows::grey},
+                                         ChoiceCase{"k_1850_9_or_10_a_refresh", 1850, 16'667, 1, Shows::grey},
+                                         ChoiceCase{"k_1851_8_or_9_a_refresh", 1851, 16'667, 1, Shows::both},
+                                         ChoiceCase{"k_2083_7_or_8_a_refresh", 2083, 16'667, 1, Shows::frames},
+                                         ChoiceCase{"k_770_144_hz_9_or_10", 770, 6'944, 1, Shows::grey},
+                                         ChoiceCase{"k_771_144_hz_8_or_9", 771, 6'944, 1, Shows::both},
+                                         ChoiceCase{"k_3500_30_hz", 3500, 33'333, 1, Shows::grey},
+                                         ChoiceCase{"k_80000_a_tick_a_present", 80000, 16'667, 1, Shows::frames},
+                                         ChoiceCase{"still_at_full_speed", 0, 16'667, 0, Shows::frames}),
+                         [](const testing::TestParamInfo<ChoiceCase>& info) { return info.param.name; });
+
 TEST(MainLoop, RandomPacesAndInputAgreeWithThePlainLoop) {
     const char* seed_text = std::getenv("QUILMORANT_SEED");
     const auto seed = seed_text != nullptr ? static_cast<std::uint32_t>(std::strtoul(seed_text, nullptr, 10))
@@ -217,7 +310,7 @@ TEST(MainLoop, RandomPacesAndInputAgreeWithThePlainLoop) {
         const std::string name = "seed " + std::to_string(seed) + " round " + std::to_string(round);
         const Trace plain = plain_loop(k, arrivals, start, start + span);
         const LoopRun run = scheduled_loop(k, arrivals, start, start + span);
-        expect_same_as_plain_loop(run, plain, name);
+        expect_same_as_plain_loop(run, plain, name, 2);
         expect_presents_a_refresh_apart(run, refresh, name);
         if (testing::Test::HasFailure()) {
             std::printf("repeat with QUILMORANT_SEED=%u\n", seed);

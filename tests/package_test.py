@@ -104,10 +104,6 @@ class DebianPackage(unittest.TestCase):
             for heavy in ("SDL", "libGL", "libEGL", "libpulse", "libasound"):
                 self.assertNotIn(heavy, library)
 
-    def test_recommends_the_title_bar_plugin_only_with_wayland(self):
-        wayland = cache_value("QUILMORANT_WAYLAND").upper() in ("ON", "1", "TRUE", "YES")
-        self.assertEqual(self.control.get("Recommends"), "libdecor-0-plugin-1-cairo" if wayland else None)
-
     # lintian checks PIE, RELRO, bind-now and fortified calls; the stack
     # protector it has no tag for.
     def test_program_is_hardened_and_stripped(self):

@@ -215,6 +215,7 @@ TEST(WaylandPointer, AnEnterIsAMoveOnlyToANewPosition) {
     input.pointer_enter(50, 60, out);  // the compositor entered again, no move
     input.pointer_leave();
     input.pointer_enter(51, 60, out);
+    input.pointer_motion(51, 60, out);  // the motion that brought it: the same move
     ASSERT_EQ(out.size(), 2U);
     EXPECT_FLOAT_EQ(out[1].x, static_cast<float>(49 * 14.88279 / 149));
 }
@@ -250,7 +251,7 @@ TEST(WaylandPointer, AHeldButtonKeepsMovesComingUntilReleaseLeaveOrLoss) {
         if (std::string(end) == "leave") input.pointer_leave();
         if (std::string(end) == "pointer gone") input.pointer_gone();
         out.take();
-        input.pointer_motion(-20, 500, out);
+        input.pointer_motion(-21, 500, out);
         EXPECT_TRUE(out.empty()) << end;
         input.pointer_button(btn_left, false, 20, out);  // a late release makes no Click
         EXPECT_TRUE(out.empty()) << end;

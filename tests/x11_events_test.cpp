@@ -62,12 +62,17 @@ XEvent of_type(int type, Window window = our_window) {
     if (type == ConfigureNotify) e.xconfigure.window = window;
     return e;
 }
-XEvent leave(int mode) {
+XEvent crossing(int type, int mode, int x, int y) {
     XEvent e{};
-    e.type = LeaveNotify;
+    e.type = type;
+    e.xcrossing.window = our_window;
     e.xcrossing.mode = mode;
+    e.xcrossing.x = x;
+    e.xcrossing.y = y;
     return e;
 }
+XEvent leave(int mode, int x = -5, int y = 100) { return crossing(LeaveNotify, mode, x, y); }
+XEvent enter(int mode, int x, int y) { return crossing(EnterNotify, mode, x, y); }
 
 std::string words_of(const EventQueue& out) {
     std::string words;
@@ -119,6 +124,17 @@ TEST(X11Events, InputForTheDrawingArea) {
          {press(Button3, 50, 50), leave(NotifyGrab), motion(1, 100)},
          ""},
         {"an ordinary leave keeps it", {press(Button3, 50, 50), leave(NotifyNormal), motion(1, 100)}, "move"},
+        {"the pointer coming over the window is a move where it enters", {enter(NotifyNormal, 75, 100)}, "move"},
+        {"an enter over the border is not", {enter(NotifyNormal, 1, 100)}, ""},
+        {"an enter and the motion that made it are one move",
+         {enter(NotifyNormal, 75, 100), motion(75, 100), motion(75, 99)},
+         "move move"},
+        {"a grab taken and given back with the pointer still is no move",
+         {motion(75, 100), leave(NotifyGrab, 75, 100), enter(NotifyUngrab, 75, 100)},
+         "move"},
+        {"a held button's leave and the motion that made it: the motion is a move",
+         {press(Button3, 75, 300), leave(NotifyNormal, 75, 420), motion(75, 420)},
+         "move"},
         {"the window manager's close", {client_message(our_window, wm_protocols, 32, wm_delete_window)}, "close"},
         {"other client messages are not a close",
          {client_message(other_window, wm_protocols, 32, wm_delete_window),

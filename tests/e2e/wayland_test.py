@@ -137,6 +137,7 @@ class Session:
         self.began, self.notes, self.last_seen = time.monotonic(), [], "nothing"
         self.frames = wt.load_frames(args.records)
         self.program = None
+        self.expect_shown = True
         self.scale = scale  # the output's
         self.window_scale = 1  # --scale
         self.sway = Compositor(scale)
@@ -148,12 +149,14 @@ class Session:
         # in the middle, and sway hides it only after it has moved once.
         self.drive("move 0 0 %d %d" % (LAYOUT[0] // scale, LAYOUT[1] // scale))
 
-    def start(self, *arguments, protocol_log=False):
-        """Starts the program and waits for its window. With `protocol_log`
+    def start(self, *arguments, protocol_log=False, shown=True):
+        """Starts the program and waits for its window; with `shown`, until it
+        has the focus and a frame shows in it. With `protocol_log`
         the program logs the Wayland messages it sends and gets on stderr,
         which the session keeps in self.protocol as they come."""
         self.window_scale = int(arguments[arguments.index("--scale") + 1]) if "--scale" in arguments else 1
         self.started_at = time.monotonic()
+        self.expect_shown = shown
         env = dict(self.sway.env, WAYLAND_DEBUG="client") if protocol_log else self.sway.env
         self.program = subprocess.Popen([self.args.binary, *arguments], env=env, stderr=subprocess.PIPE)
         self.note("started the program, pid %d" % self.program.pid)
@@ -167,7 +170,8 @@ class Session:
                           % (self.program.returncode, self.program.stderr.read().decode()))
         rect, inner = self.view["rect"], self.view["window_rect"]
         self.origin = (rect["x"] + inner["x"], rect["y"] + inner["y"])
-        wait_for(lambda: self.slot() is not None, 10, "a frame in the window")
+        if shown:
+            wait_for(lambda: self.slot() is not None, 10, "a frame in the window")
         return self
 
     def view_or_end(self):
@@ -182,13 +186,23 @@ class Session:
         # not one an earlier run left for sway to take down.
         if (node.get("app_id") == "quilmorant" and node.get("pid") == self.program.pid
                 and node.get("window_rect", {}).get("width")
-                and node.get("deco_rect", {}).get("height") and node.get("focused")):
+                and node.get("deco_rect", {}).get("height") and (node.get("focused") or not self.expect_shown)):
             return node
         for child in node.get("nodes", []) + node.get("floating_nodes", []):
             found = self.find_view(child)
             if found:
                 return found
         return None
+
+    @property
+    def env(self):
+        return self.sway.env
+
+    def stop(self):
+        if self.program and self.program.poll() is None:
+            self.program.kill()
+            self.program.wait()
+        wait_for(lambda: self.find_view(self.sway.msg("-t", "get_tree")) is None, 5, "the window to go")
 
     def drive(self, line):
         self.note("input " + line)
@@ -298,14 +312,14 @@ def case_lift_bounce(s):
 
 
 def case_pointer_pace(s):
-    """The pointer over the picture sets a fast pace (k about 1950: some 500
+    """The pointer over the picture sets a fast pace (k about 2150: some 460
     ticks a second) from the next pause on. Each tick goes one phase on, so
     the phases between two screenshots are the fewest ticks between them,
     however long the screenshots take."""
     s.start()
     at = wt.right_after_a_tick(s)
     tick = s.tick_seen[0]  # the tick came after this
-    s.move(75, 100)
+    s.move(*wt.FAST_FRAMES)
     shots = []  # (asked, back, phases on from `at`)
     gone, last, started = 0, at, time.monotonic()
     while True:
@@ -333,6 +347,11 @@ def case_pointer_pace(s):
           % (at, [("%.3f" % (back - tick), g) for _, back, g in shots if g or back - tick > 0.9]))
 
 
+def case_full_speed_blur(s):
+    s.start()
+    wt.check_full_speed_blur(s)
+
+
 def case_mouse_drive(s):
     s.start()
     wt.right_after_a_tick(s)
@@ -351,6 +370,34 @@ def case_mouse_drive(s):
     s.click()  # mouse-drive off: forward running comes back, at 80 ms a frame
     print("forward running after the click from %d (seconds, slot): %s"
           % (at, wt.run_forward(s, at, sent, wt.resumed_run_phases, 5)))
+
+
+def case_opens_under_pointer(s):
+    """The window appears under the pointer: its coming over the pointer is a
+    move there, and the animation runs at the pointer's pace at once. The
+    window opens on a workspace not shown and is shown once the main loop
+    runs: a move while the frames load is overwritten by start-up's own pace,
+    and sway may well enter the window within that time."""
+    s.start()
+    origin = s.origin
+    s.stop()
+    s.move(*wt.FAST_FRAMES)  # sway places the next window where it placed this one
+    s.sway.msg("assign [app_id=quilmorant] workspace 2")
+    with tempfile.TemporaryDirectory() as scratch:
+        wt.main_loop_runs(s, scratch)
+    check(s.origin == origin, "sway placed the window at %s, not %s" % (s.origin, origin))
+    s.sway.msg("workspace 2")
+    wt.fast_at_once(s, "shown under the pointer")
+
+
+def case_pointer_enters(s):
+    """The pointer comes over the window from outside: a move where it
+    enters. In mouse-drive mode, coming in from below is one step back."""
+    s.start()
+    wt.right_after_a_tick(s)  # loading is over: a move now sets the pace
+    s.move(*wt.FAST_FRAMES)
+    wt.fast_at_once(s, "came in from outside")
+    wt.enter_from_below_steps_back(s)
 
 
 def case_double_click_then_esc(s):
@@ -517,10 +564,43 @@ def focused_named(node, name):
     return any(focused_named(child, name) for child in node.get("nodes", []) + node.get("floating_nodes", []))
 
 
-def case_weston_libdecor(s):
-    """weston offers no xdg-decoration: libdecor draws the title bar. weston
-    runs nested in the headless sway, whose seat (and so the input driver's
-    keyboard) reaches it, with its own runtime directory and socket."""
+BAR_NAVY = (0, 0, 128)
+
+
+def find_client_area(shot):
+    """The top-left corner of the program's client area in a screenshot of
+    the whole output, or None: the left end of its border's top row, grey,
+    over the darker inner line. (Its right end may lie under weston's
+    cursor.)"""
+    grey, dark = b"\x80\x80\x80", b"\x40\x40\x40"
+    at = shot.pixels.find(grey * 40)
+    while at >= 0:
+        x, y = at % (3 * shot.width) // 3, at // (3 * shot.width)
+        below = 3 * ((y + 1) * shot.width + x)
+        if at % 3 == 0 and shot.pixels[below:below + 3 * 40] == grey + dark * 39:
+            return x, y
+        at = shot.pixels.find(grey * 40, at + 1)
+    return None
+
+
+def title_bar_above(shot, x, y):
+    """The title bar the program drew above its client area at (x, y): its
+    height and the columns, from the bar's left edge, where the caption
+    shows."""
+    colour = shot.raw(x, y - 1)
+    height = 0
+    while height < y and shot.raw(x, y - 1 - height) == colour:
+        height += 1
+    text = [cx for cx in range(WIDTH) if any(shot.raw(x + cx, y - 1 - row) != colour for row in range(height))]
+    return height, text
+
+
+def case_weston_title_bar(s):
+    """weston offers no xdg-decoration: the program draws the title bar, the
+    caption on a plain bar with no buttons, and a press on it moves the
+    window. weston runs nested in the headless sway, whose seat (and so the
+    input driver's keyboard and pointer) reaches it, with its own runtime
+    directory and socket."""
     runtime = os.path.join(s.sway.dir, "weston-run")
     os.mkdir(runtime, 0o700)
     os.chown(runtime, NOBODY, NOBODY)
@@ -539,18 +619,67 @@ def case_weston_libdecor(s):
         program_env.update(XDG_RUNTIME_DIR=runtime, WAYLAND_DISPLAY="weston-e2e", WAYLAND_DEBUG="client")
         s.program = subprocess.Popen([s.args.binary], env=program_env, stderr=subprocess.PIPE, text=True)
         lines = []
-        # The protocol log: the window mapped with libdecor's title bar, its
-        # first frame presented, and the keyboard's focus on it.
+        # The protocol log: the window mapped with its title bar, its first
+        # frame presented, and the keyboard's focus on it.
         wait_for(lambda: s.program.poll() is not None or (lines.append(s.program.stderr.readline()) or
                  any("wl_keyboard" in l and ".enter(" in l for l in lines)), 10, "the keyboard's focus")
         check(s.program.poll() is None, "the program ended: %s" % "".join(lines[-20:]))
         log_text = "".join(lines)
         check("zxdg_decoration_manager_v1" not in log_text, "weston offered xdg-decoration after all")
         check("set_title(\"%s\")" % CAPTION in log_text, "no title set")
-        check("get_subsurface" in log_text, "libdecor made no title bar surfaces")
-        check("wl_surface@3.attach" in log_text and "wl_surface@3.commit" in log_text, "no buffer on the window")
+        check("get_subsurface" in log_text, "no title bar surface")
         # Keep the log flowing, and at hand.
         threading.Thread(target=lambda: lines.extend(iter(s.program.stderr.readline, "")), daemon=True).start()
+
+        # The bar, from pixels: the caption from its left margin across most
+        # of it ("Qu" alone would be some 16 pixels), in one run of glyphs
+        # (no button beside it), nothing at its right end.
+        def bar_and_area():
+            """A screenshot of the output and the client area's corner in it,
+            once the bar above shows the window has the focus."""
+            s.last_screenshot = subprocess.run(["grim", "-t", "ppm", "-"], env=s.sway.env, capture_output=True,
+                                               timeout=10).stdout
+            shot = Screenshot(s.last_screenshot, 1)
+            at = find_client_area(shot)
+            return (shot, at) if at and shot.raw(at[0], at[1] - 1) == BAR_NAVY else None
+        shot, (x, y) = wait_for(bar_and_area, 5, "the window in weston with the focus")
+        height, text = title_bar_above(shot, x, y)
+        print("title bar %d pixels high, caption in columns %d to %d of %d" % (height, text[0], text[-1], WIDTH))
+        check(height >= 12, "a bar %d pixels high" % height)
+        check(2 <= text[0] <= 6, "the caption starts at column %d" % text[0])
+        check(text[-1] - text[0] >= 100, "the caption spans only columns %d to %d" % (text[0], text[-1]))
+        check(text[-1] <= WIDTH - 3, "something is drawn at the bar's right end: column %d" % text[-1])
+        gap = max(b - a for a, b in zip(text, text[1:]))
+        check(gap <= 10, "a gap of %d columns in the caption: something stands apart from it" % gap)
+
+        # A press on the bar and a drag move the window with the pointer, once
+        # the program has asked weston for the move: the pointer goes on
+        # moving, a pixel to and fro, until the window follows it.
+        press = (x + 76, y - height // 2)
+        s.drive("move %d %d %d %d" % (press + LAYOUT))
+        s.drive("down %d" % BTN_LEFT)
+        to_and_fro = [0]
+
+        def dragged():
+            to_and_fro[0] ^= 1
+            s.drive("move %d %d %d %d" % (press[0] + 40 + to_and_fro[0], press[1] + 32, LAYOUT[0], LAYOUT[1]))
+            got = bar_and_area()
+            return got and got[1] == (x + 40 + to_and_fro[0], y + 32)
+        wait_for(dragged, 5, "the window to follow the pointer that pressed its title bar")
+        s.drive("move %d %d %d %d" % (press[0] + 40, press[1] + 32, LAYOUT[0], LAYOUT[1]))
+        s.drive("up %d" % BTN_LEFT)
+        last = [None]
+
+        def at_the_drags_end():
+            got = bar_and_area()
+            last[0] = got and got[1]
+            return last[0] == (x + 40, y + 32)
+        try:
+            wait_for(at_the_drags_end, 5, "the dragged window")
+        except Failure:
+            raise Failure("dragged by (40, 32) from %s, the window went to %s" % ((x, y), last[0]))
+        check(s.program.poll() is None, "the drag ended the program")
+
         # Keys reach weston only through its window's focus on sway.
         wait_for(lambda: focused_named(s.sway.msg("-t", "get_tree"), "Weston Compositor"), 10,
                  "sway to give weston's window the focus")

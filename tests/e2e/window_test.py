@@ -57,6 +57,20 @@ def load_frames(records):
     return frames
 
 
+def white_counts(records, lift):
+    """For each visible pixel of the drawing area (350 rows of 149), in how
+    many of the 18 phases of `lift` it is white."""
+    counts = [[0] * 149 for _ in range(350)]
+    for holder in range(18 * lift + 1, 18 * lift + 19):
+        with open(os.path.join(records, "Image%d.rec" % holder), "rb") as f:
+            pixels = f.read()[8 + 62:]
+        for y in range(350):
+            row, counted = pixels[(349 - y) * 20:], counts[y]
+            for x in range(149):
+                counted[x] += (row[x // 8] >> (7 - x % 8)) & 1
+    return counts
+
+
 # ---- The X server, the program and its window -------------------------------
 
 def server(screen="640x480x24", window_manager=False):
@@ -98,6 +112,9 @@ class Session:
             self.env = dict(os.environ, DISPLAY=":" + number.decode().strip())
             self.env.pop("WAYLAND_DISPLAY", None)
             wait_for(self.server_answers, 5, "Xvfb on %s to answer" % self.env["DISPLAY"])
+            # Xvfb starts the pointer in the middle of the screen, where the
+            # window opens: entering it would be a move that sets the pace.
+            subprocess.run(["xdotool", "mousemove", "0", "0"], env=self.env, check=True)
             if window_manager:
                 self.start_window_manager()
         except Failure:
@@ -146,9 +163,9 @@ class Session:
         merged = self.x("xrdb", "-query")
         check(all(line in merged for line in text.strip().splitlines()), "xrdb -query: %r" % merged)
 
-    def start(self, *arguments, scale=1):
+    def start(self, *arguments, scale=1, shown=True):
         """Starts the program with `arguments` and waits for its window, which
-        the case expects at `scale`. A program that could not reach the
+        the case expects at `scale`; with `shown`, until it is shown too. A program that could not reach the
         server is started once more, saying so: the server was seen to
         answer, so that is a fault of the server's, not the program's; a
         second refusal fails the case."""
@@ -160,7 +177,8 @@ class Session:
             self.note("started the program, pid %d" % self.program.pid)
             self.window = wait_for(self.window_or_end, 10, "the window to appear")
             if self.window != "ended":
-                self.wait_until_shown()
+                if shown:
+                    self.wait_until_shown()
                 return self
             err = self.program.stderr.read().decode()
             check(attempt == 1 and "cannot open the display" in err,
@@ -229,6 +247,9 @@ class Session:
     def key(self, *names):
         for name in names:
             self.xdotool("key", name)
+
+    def click(self):
+        self.xdotool("click", 1)
 
     def move(self, x, y):
         """Moves the pointer to (x, y) in window pixels, which may lie outside it."""
@@ -654,7 +675,10 @@ def case_other_keys_do_nothing(s):
     wait_for_slot(s, phase_plus(at, 1))
 
 
-def case_mouse_drive(s):
+def case_mouse_drive(s, missed=1):
+    """`missed`: how many frames of the resumed run the first screenshot may
+    miss (one on a loaded machine; more where the window system puts a
+    picture on screen later, as Wine does)."""
     s.start()
     s.focus()
     right_after_a_tick(s)  # loading is over: what start-up sets stays set
@@ -710,6 +734,100 @@ def case_pointer_outside_area(s):
     check(stable_slot(s, 1.0) == at, "a move outside the window with no button stepped the animation")
 
 
+# A fast pace that still shows frames: k about 2150 here, some 460 ticks a
+# second, under 9 a refresh at 60 Hz (from 9 on a refresh shows their blur).
+FAST_FRAMES = (75, 110)
+
+
+def fast_at_once(s, what):
+    """Six new frames within two seconds: the pointer's pace, not start-up's
+    one a second, and no later than the end of the pause that was running."""
+    started = time.monotonic()
+    seen = changes(s, 6, 2.5)
+    took = time.monotonic() - started
+    print("%s: six changes in %.2f s: %s" % (what, took, seen))
+    check(took < 2.0, "%s: six frames took %.2f s" % (what, took))
+
+
+def enter_from_below_steps_back(s):
+    """In mouse-drive mode, the pointer goes out below the window and comes
+    back in above the last point of the area it was seen at: one step back.
+    The crossing and the motion that made it are one move, not a step back
+    and a step forward."""
+    s.click()  # mouse-drive on
+    s.move(75, 200)  # the first move only stops the run
+    at = settled_slot(s)
+    s.move(75, 430)  # out below: the window hears nothing
+    check(stable_slot(s, 1.0) == at, "a move outside the window stepped the animation")
+    s.move(75, 150)
+    at = phase_plus(at, -1)
+    wait_for_slot(s, at)
+    check(stable_slot(s, 1.0) == at, "coming in from below stepped on past one step back")
+
+
+def main_loop_runs(s, scratch):
+    """Starts the program with a counter file in `scratch` and waits for its
+    first tick: start-up has loaded the frames, so what a handler writes from
+    now on stays."""
+    path = os.path.join(scratch, "counters")
+    s.env["QUILMORANT_COUNTERS"] = path
+    try:
+        s.start(shown=False)  # the case may hold the window back
+    finally:
+        del s.env["QUILMORANT_COUNTERS"]
+
+    def ticked():
+        try:
+            return read_counters(path)[0] >= 1
+        except (OSError, Failure):  # not made yet, or made and not yet sized
+            return False
+    wait_for(ticked, 5, "the main loop's first tick")
+
+
+@server(window_manager=True)
+def case_opens_under_pointer(s):
+    """The window appears under the pointer: its coming over the pointer is a
+    move there, and the animation runs at the pointer's pace at once. openbox
+    is held until the main loop runs: a move while the frames load is
+    overwritten by start-up's own pace, and a quick window manager maps the
+    window within that time."""
+    s.start()
+    geometry = wait_for(lambda: (lambda g: g if g["map state"] == "IsViewable" else None)(s.client_geometry()), 5,
+                        "the window to be viewable")
+    s.stop()
+    # openbox places the next window where it placed this one.
+    s.xdotool("mousemove", geometry["x"] + FAST_FRAMES[0], geometry["y"] + FAST_FRAMES[1])
+    s.window_manager.send_signal(signal.SIGSTOP)
+    try:
+        with tempfile.TemporaryDirectory() as scratch:
+            main_loop_runs(s, scratch)
+            check(s.client_geometry()["map state"] != "IsViewable", "the window was mapped without openbox")
+    finally:
+        s.window_manager.send_signal(signal.SIGCONT)
+    wait_for(lambda: s.client_geometry()["map state"] == "IsViewable", 5, "openbox to map the window")
+    check(s.client_geometry()["x"] == geometry["x"], "openbox placed the window elsewhere")
+    fast_at_once(s, "opened under the pointer")
+
+
+def case_pointer_enters(s):
+    """The pointer comes over the window without moving: another window
+    above it goes. That is a move at the point of entry: the pace follows."""
+    s.start()
+    right_after_a_tick(s)  # loading is over: a move now sets the pace
+    geometry = s.client_geometry()
+    cover = subprocess.Popen(["xlogo", "-geometry", "300x420+%d+%d" % (geometry["x"] - 50, geometry["y"] - 30)],
+                             env=s.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        wait_for(lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "xlogo"], env=s.env,
+                                        capture_output=True).returncode == 0, 5, "the covering window")
+        s.move(*FAST_FRAMES)  # over the cover: the window hears nothing
+    finally:
+        cover.kill()
+        cover.wait()
+    fast_at_once(s, "the cover went")
+    enter_from_below_steps_back(s)
+
+
 def timed_exit(s, action, what):
     wait_for(lambda: s.slot() is not None, 5, "a frame")
     time.sleep(0.3)  # into the middle of a one-second pause
@@ -759,13 +877,93 @@ def case_display_lost(s):
     display_goes(s)
 
 
+def picture_levels(shot, within=0):
+    """The visible picture's grey levels, 350 rows of 149, each its red
+    channel, or None for a pixel whose channels differ by more than
+    `within` (not a grey)."""
+    levels = []
+    for y in range(350):
+        row = []
+        for x in range(149):
+            r, g, b = shot.rgb(x + 2, y + 2)
+            row.append(r if max(r, g, b) - min(r, g, b) <= within else None)
+        levels.append(row)
+    return levels
+
+
+def has_grey(shot):
+    return any(level not in (None, 0, 255) for row in picture_levels(shot) for level in row)
+
+
+def off_the_blur(levels, exact, within=0):
+    """The first pixel more than a rounding (and `within`) away from the
+    exact blur, as (x, y, level), or None."""
+    for y in range(350):
+        for x in range(149):
+            if levels[y][x] is None or abs(levels[y][x] - exact[y][x]) >= 1 + within:
+                return (x, y, levels[y][x])
+    return None
+
+
+def check_full_speed_blur(s, refreshes=10, within=0):
+    """Near the top-left corner the animation runs as fast as it can, some
+    16,000 ticks a refresh: every present shows the average of a whole
+    turn's frames, each pixel at 255 x (the phases white there) / 18,
+    rounded: black where the drawing stands still, grey where its parts
+    move. Once the picture is that blur, it stays so in each of `refreshes`
+    screenshots, a refresh or more apart. `within`: how far a channel may be
+    off on a screen with fewer colours."""
+    right_after_a_tick(s)  # loading is over: a move now sets the pace
+    size = getattr(s, "window_scale", s.scale)  # of a picture pixel, in the pointer's coordinates
+    s.move(3 * size, 3 * size)
+    white = white_counts(s.args.records, 0)
+    exact = [[255.0 * j / 18 for j in row] for row in white]
+    # The pause under way when the pointer came ends first, up to a second.
+    wait_for(lambda: off_the_blur(picture_levels(s.screenshot(), within), exact, within) is None, 5,
+             "the blur of full speed")
+    shots = []
+    for _ in range(refreshes):
+        time.sleep(1 / 60)
+        shot = s.screenshot()
+        uneven = shot.uneven_block() if hasattr(shot, "uneven_block") else None
+        check(uneven is None, "pixel %s differs from the rest of its block" % (uneven,))
+        shots.append(picture_levels(shot, within))
+    for i, levels in enumerate(shots):
+        off = off_the_blur(levels, exact, within)
+        if off is not None:
+            x, y, level = off
+            raise Failure("screenshot %d, pixel (%d, %d): %s, expected %.2f (white in %d of 18 phases)"
+                          % (i, x, y, level, exact[y][x], white[y][x]))
+    changed = sum(1 for levels in shots[1:] for y in range(350) for x in range(149) if levels[y][x] != shots[0][y][x])
+    grey = sum(1 for row in white for j in row if 0 < j < 18)
+    black = sum(1 for row in white for j in row if j == 0)
+    print("%d screenshots at full speed: %d grey pixels where the parts move, %d black where the drawing stands "
+          "still; %d pixel readings one level off the first screenshot's" % (refreshes, grey, black, changed))
+    check(grey > 1000 and black > 500, "too little of the picture moves or stands still: %d, %d" % (grey, black))
+
+
+def case_full_speed_blur(s):
+    s.start()
+    s.focus()
+    check_full_speed_blur(s)
+
+
+@server(screen="1024x768x16")
+def case_full_speed_blur_16_bit_scale_2(s):
+    """The blur on a 16-bit screen, in RGB 565's nearest colours, each pixel
+    a 2 x 2 block."""
+    s.start("--scale", "2", scale=2)
+    s.focus()
+    check_full_speed_blur(s, within=9)
+
+
 def case_display_lost_at_full_speed(s):
     """The server goes while the program is presenting thousands of frames a
     second, so a write, not a read, meets the closed connection."""
     s.start()
     right_after_a_tick(s)
     s.move(2, 2)
-    changes(s, 3, 10)
+    wait_for(lambda: has_grey(s.screenshot()), 3, "the blur of full speed")
     display_goes(s)
 
 
@@ -1125,6 +1323,7 @@ def case_soak(s, seconds=60):
     print("%d input events in %d s; resident %d KiB at 10 s, %d KiB at the end"
           % (events, seconds, rss_at_10, rss_at_end))
     check(rss_at_end - rss_at_10 < 1024, "resident memory grew by %d KiB" % (rss_at_end - rss_at_10))
+    s.move(150, 350)  # the slowest pace, or mouse-drive mode's: a frame, not the blur of full speed
     wait_for(lambda: s.slot(), 3, "a valid frame after the soak")
     timed_exit(s, lambda: s.key("Escape"), "Esc after the soak")
 

@@ -110,11 +110,8 @@ void WaylandInput::repeat_due(Micros now, EventQueue& out) {
 }
 
 void WaylandInput::pointer_enter(double x, double y, EventQueue& out) {
-    // A compositor enters the window again without a move (a cursor that
-    // hides and shows, a window above that goes): only a new position is a
-    // move, as the pointer coming in from elsewhere is.
-    if (entered_before_ && x == x_ && y == y_) return;
-    entered_before_ = true;
+    // Coming over the window is a move at the point of entry; an enter where
+    // the window last saw the pointer is none (see PointerTracker::motion).
     pointer_motion(x, y, out);
 }
 

@@ -76,5 +76,4 @@ private:
 
     PointerTracker pointer_;
     double x_ = 0, y_ = 0;  // wl_pointer.button carries no position
-    bool entered_before_ = false;
 };

@@ -1,7 +1,7 @@
 #include "view/wayland/wayland_platform.h"
 
 #include <fcntl.h>
-#include <libdecor.h>
+#include <linux/input-event-codes.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
@@ -11,13 +11,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "view/drawing_area.h"
 #include "view/platform_unavailable.h"
 #include "view/posix_process.h"
+#include "view/wayland/shm_buffer.h"
 #include "view/wayland/wayland_input.h"
+#include "view/wayland/wayland_title_bar.h"
 #include "view/window_identity.h"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
@@ -43,20 +47,6 @@ namespace {
     lost_the_display();
 }
 
-// Rows [first, end) of the client area, at `scale`, where two frames differ.
-da::Rows rows_between(const Picture& a, const Picture& b, int scale) {
-    da::Rows changed{Picture::height, 0};
-    // The area runs on below the window: only its top border shows.
-    const int shown_rows = std::min({Picture::height, da::inner_height, da::client_height - da::border});
-    for (int y = 0; y < shown_rows; ++y) {
-        if (std::memcmp(a.row(y).data(), b.row(y).data(), Picture::row_bytes) == 0) continue;
-        changed.first = std::min(changed.first, y);
-        changed.end = y + 1;
-    }
-    if (changed.end == 0) return {};
-    return {(changed.first + da::border) * scale, (changed.end + da::border) * scale};
-}
-
 struct Output {
     wl_output* output = nullptr;
     std::uint32_t name = 0;
@@ -72,9 +62,9 @@ struct Buffer {
     std::uint32_t* pixels = nullptr;
     std::size_t bytes = 0;
     int scale = 1;
-    bool busy = false;               // attached; the compositor has not released it
-    const Picture* shown = nullptr;  // the frame painted in it
-    bool painted = false;            // its client area has been painted at all
+    bool busy = false;       // attached; the compositor has not released it
+    da::ShownPicture shown;  // what is painted in its drawing area
+    bool painted = false;    // its client area has been painted at all
 
     ~Buffer() {
         if (buffer != nullptr) wl_buffer_destroy(buffer);
@@ -88,7 +78,8 @@ struct Seat {
     std::uint32_t name = 0;
     wl_keyboard* keyboard = nullptr;
     wl_pointer* pointer = nullptr;
-    bool pointer_on_window = false;  // libdecor's title bar is another surface
+    bool pointer_on_window = false;  // the title bar is another surface
+    bool pointer_on_title_bar = false;
 };
 
 }  // namespace
@@ -97,6 +88,7 @@ struct WaylandPlatform::State {
     wl_display* display = nullptr;
     wl_registry* registry = nullptr;
     wl_compositor* compositor = nullptr;
+    wl_subcompositor* subcompositor = nullptr;
     wl_shm* shm = nullptr;
     xdg_wm_base* wm_base = nullptr;
     zxdg_decoration_manager_v1* decorations = nullptr;
@@ -107,8 +99,10 @@ struct WaylandPlatform::State {
     xdg_surface* shell_surface = nullptr;
     xdg_toplevel* toplevel = nullptr;
     zxdg_toplevel_decoration_v1* decoration = nullptr;
-    libdecor* decor = nullptr;
-    libdecor_frame* frame = nullptr;
+    bool own_title_bar = false;  // the compositor draws none
+    std::unique_ptr<WaylandTitleBar> title_bar;
+    int toplevel_sized_for_bar = -1;  // the bar's height when the window's size was last set
+    bool active = false;              // the window has the focus
     bool configured = false;
 
     int window_scale = 1;  // --scale: the window's size in surface coordinates
@@ -116,9 +110,9 @@ struct WaylandPlatform::State {
     std::vector<wl_output*> entered;
     std::vector<std::unique_ptr<Buffer>> buffers;
 
-    const Picture* wanted = nullptr;     // the frame to show
-    const Picture* displayed = nullptr;  // the frame of the last commit
-    bool surface_current = false;        // the last commit shows the client area at the current scale
+    da::ShownPicture wanted;       // the picture to show: a present's grey levels outlive it here
+    da::ShownPicture displayed;    // the picture of the last commit
+    bool surface_current = false;  // the last commit shows the client area at the current scale
     wl_callback* frame_callback = nullptr;
 
     WaylandInput input;
@@ -135,6 +129,7 @@ struct WaylandPlatform::State {
 
     void connect();
     void create_window();
+    void decorate();
     void wait_for_configure();
     void take_output_changes();
     Buffer* free_buffer();
@@ -154,6 +149,7 @@ const xdg_wm_base_listener wm_base_listener{on_ping};
 
 void on_surface_configure(void* data, xdg_surface* surface, std::uint32_t serial) {
     auto& s = *static_cast<State*>(data);
+    s.decorate();
     xdg_surface_ack_configure(surface, serial);
     // The acknowledgement takes effect with the next commit; the first one
     // comes with the first buffer.
@@ -162,8 +158,13 @@ void on_surface_configure(void* data, xdg_surface* surface, std::uint32_t serial
 }
 const xdg_surface_listener shell_surface_listener{on_surface_configure};
 
-// The size is ours, min = max; no state the compositor sets changes a pixel.
-void on_toplevel_configure(void*, xdg_toplevel*, std::int32_t, std::int32_t, wl_array*) {}
+// The size is ours, min = max; of the states the compositor sets, only the
+// focus shows, on the title bar the program draws.
+void on_toplevel_configure(void* data, xdg_toplevel*, std::int32_t, std::int32_t, wl_array* states) {
+    const std::span<const std::uint32_t> set(static_cast<const std::uint32_t*>(states->data),
+                                             states->size / sizeof(std::uint32_t));
+    static_cast<State*>(data)->active = std::ranges::find(set, XDG_TOPLEVEL_STATE_ACTIVATED) != set.end();
+}
 void on_toplevel_close(void* data, xdg_toplevel*) {
     static_cast<State*>(data)->queue.post({WindowEvent::Kind::close_request});
 }
@@ -175,38 +176,11 @@ const xdg_toplevel_listener toplevel_listener = [] {
     return l;
 }();
 
-void on_decor_configure(libdecor_frame* frame, libdecor_configuration* configuration, void* data) {
-    auto& s = *static_cast<State*>(data);
-    libdecor_state* state = libdecor_state_new(s.width(), s.height());
-    libdecor_frame_commit(frame, state, configuration);
-    libdecor_state_free(state);
-    if (s.configured) wl_surface_commit(s.surface);
-    s.configured = true;
+// The compositor may answer a request for its title bar with "draw your own".
+void on_decoration_configure(void* data, zxdg_toplevel_decoration_v1*, std::uint32_t mode) {
+    static_cast<State*>(data)->own_title_bar = mode == ZXDG_TOPLEVEL_DECORATION_V1_MODE_CLIENT_SIDE;
 }
-void on_decor_close(libdecor_frame*, void* data) {
-    static_cast<State*>(data)->queue.post({WindowEvent::Kind::close_request});
-}
-void on_decor_commit(libdecor_frame*, void* data) { wl_surface_commit(static_cast<State*>(data)->surface); }
-void on_decor_dismiss_popup(libdecor_frame*, const char*, void*) {}
-libdecor_frame_interface decor_frame_listener = [] {
-    libdecor_frame_interface l{};
-    l.configure = on_decor_configure;
-    l.close = on_decor_close;
-    l.commit = on_decor_commit;
-    l.dismiss_popup = on_decor_dismiss_popup;
-    return l;
-}();
-
-void on_decor_error(libdecor*, libdecor_error, const char* message) {
-    std::string text = std::string("quilmorant: libdecor failed: ") + message + "\n";
-    write_stderr(text.c_str());
-    _exit(1);
-}
-libdecor_interface decor_listener = [] {
-    libdecor_interface l{};
-    l.error = on_decor_error;
-    return l;
-}();
+const zxdg_toplevel_decoration_v1_listener decoration_listener{on_decoration_configure};
 
 void on_output_geometry(void*, wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
                         const char*, const char*, std::int32_t) {}
@@ -243,7 +217,7 @@ void on_frame_done(void* data, wl_callback* callback, std::uint32_t) {
     auto& s = *static_cast<State*>(data);
     wl_callback_destroy(callback);
     s.frame_callback = nullptr;
-    if (s.wanted != s.displayed || !s.surface_current) s.draw();
+    s.draw();
 }
 const wl_callback_listener frame_listener{on_frame_done};
 
@@ -253,7 +227,7 @@ void on_buffer_release(void* data, wl_buffer*) {
     // A picture that found every buffer in the compositor's hands goes out
     // now, unless a frame callback will send it.
     State& s = *buffer->platform;
-    if (s.frame_callback == nullptr && s.wanted != nullptr && (s.wanted != s.displayed || !s.surface_current)) s.draw();
+    if (s.frame_callback == nullptr && s.wanted.picture()) s.draw();
 }
 const wl_buffer_listener buffer_listener{on_buffer_release};
 
@@ -296,6 +270,7 @@ const wl_keyboard_listener keyboard_listener{on_keymap, on_key_enter, on_key_lea
 void on_pointer_enter(void* data, wl_pointer*, std::uint32_t, wl_surface* surface, wl_fixed_t x, wl_fixed_t y) {
     auto& seat = *static_cast<Seat*>(data);
     seat.pointer_on_window = surface == seat.platform->surface;
+    seat.pointer_on_title_bar = seat.platform->title_bar != nullptr && seat.platform->title_bar->is(surface);
     if (seat.pointer_on_window)
         seat.platform->input.pointer_enter(wl_fixed_to_double(x), wl_fixed_to_double(y), seat.platform->queue);
 }
@@ -303,14 +278,19 @@ void on_pointer_leave(void* data, wl_pointer*, std::uint32_t, wl_surface*) {
     auto& seat = *static_cast<Seat*>(data);
     if (seat.pointer_on_window) seat.platform->input.pointer_leave();
     seat.pointer_on_window = false;
+    seat.pointer_on_title_bar = false;
 }
 void on_motion(void* data, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
     auto& seat = *static_cast<Seat*>(data);
     if (seat.pointer_on_window)
         seat.platform->input.pointer_motion(wl_fixed_to_double(x), wl_fixed_to_double(y), seat.platform->queue);
 }
-void on_button(void* data, wl_pointer*, std::uint32_t, std::uint32_t time, std::uint32_t button, std::uint32_t state) {
+void on_button(void* data, wl_pointer*, std::uint32_t serial, std::uint32_t time, std::uint32_t button,
+               std::uint32_t state) {
     auto& seat = *static_cast<Seat*>(data);
+    // The title bar moves the window, and does nothing else.
+    if (seat.pointer_on_title_bar && button == BTN_LEFT && state == WL_POINTER_BUTTON_STATE_PRESSED)
+        xdg_toplevel_move(seat.platform->toplevel, seat.seat, serial);
     if (seat.pointer_on_window)
         seat.platform->input.pointer_button(button, state == WL_POINTER_BUTTON_STATE_PRESSED, time,
                                             seat.platform->queue);
@@ -344,6 +324,7 @@ void release_pointer(Seat& seat) {
         wl_pointer_destroy(seat.pointer);
     seat.pointer = nullptr;
     seat.pointer_on_window = false;
+    seat.pointer_on_title_bar = false;
     seat.platform->input.pointer_gone();
 }
 
@@ -390,6 +371,8 @@ void on_global(void* data, wl_registry* registry, std::uint32_t name, const char
     const std::string_view which = interface;
     if (which == wl_compositor_interface.name) {
         s.compositor = bind<wl_compositor>(registry, name, &wl_compositor_interface, version, 4);
+    } else if (which == wl_subcompositor_interface.name) {
+        s.subcompositor = bind<wl_subcompositor>(registry, name, &wl_subcompositor_interface, version, 1);
     } else if (which == wl_shm_interface.name) {
         s.shm = bind<wl_shm>(registry, name, &wl_shm_interface, version, 1);
     } else if (which == xdg_wm_base_interface.name) {
@@ -441,17 +424,17 @@ WaylandPlatform::State::~State() {
     if (display == nullptr) return;
     buffers.clear();
     if (frame_callback != nullptr) wl_callback_destroy(frame_callback);
-    if (frame != nullptr) libdecor_frame_unref(frame);
+    title_bar.reset();
     if (decoration != nullptr) zxdg_toplevel_decoration_v1_destroy(decoration);
     if (toplevel != nullptr) xdg_toplevel_destroy(toplevel);
     if (shell_surface != nullptr) xdg_surface_destroy(shell_surface);
     if (surface != nullptr) wl_surface_destroy(surface);
-    if (decor != nullptr) libdecor_unref(decor);
     for (auto& seat : seats) destroy_seat(*seat);
     for (auto& output : outputs) wl_output_destroy(output->output);
     if (decorations != nullptr) zxdg_decoration_manager_v1_destroy(decorations);
     if (wm_base != nullptr) xdg_wm_base_destroy(wm_base);
     if (shm != nullptr) wl_shm_destroy(shm);
+    if (subcompositor != nullptr) wl_subcompositor_destroy(subcompositor);
     if (compositor != nullptr) wl_compositor_destroy(compositor);
     if (registry != nullptr) wl_registry_destroy(registry);
     wl_display_disconnect(display);
@@ -474,6 +457,7 @@ void WaylandPlatform::State::connect() {
     std::string missing;
     if (compositor == nullptr || wl_proxy_get_version(reinterpret_cast<wl_proxy*>(compositor)) < 4)
         missing += " wl_compositor 4";
+    if (subcompositor == nullptr) missing += " wl_subcompositor";
     if (shm == nullptr) missing += " wl_shm";
     if (wm_base == nullptr) missing += " xdg_wm_base";
     if (!missing.empty()) throw PlatformUnavailable("the compositor lacks" + missing);
@@ -483,33 +467,40 @@ void WaylandPlatform::State::create_window() {
     surface = wl_compositor_create_surface(compositor);
     wl_surface_add_listener(surface, &surface_listener, this);
     take_output_changes();
+    shell_surface = xdg_wm_base_get_xdg_surface(wm_base, surface);
+    xdg_surface_add_listener(shell_surface, &shell_surface_listener, this);
+    toplevel = xdg_surface_get_toplevel(shell_surface);
+    xdg_toplevel_add_listener(toplevel, &toplevel_listener, this);
+    xdg_toplevel_set_title(toplevel, window_identity::caption);
+    xdg_toplevel_set_app_id(toplevel, window_identity::app_id);
+    own_title_bar = decorations == nullptr;
     if (decorations != nullptr) {
-        shell_surface = xdg_wm_base_get_xdg_surface(wm_base, surface);
-        xdg_surface_add_listener(shell_surface, &shell_surface_listener, this);
-        toplevel = xdg_surface_get_toplevel(shell_surface);
-        xdg_toplevel_add_listener(toplevel, &toplevel_listener, this);
-        xdg_toplevel_set_title(toplevel, window_identity::caption);
-        xdg_toplevel_set_app_id(toplevel, window_identity::app_id);
-        // min = max: a tiling compositor floats the window at its size.
-        xdg_toplevel_set_min_size(toplevel, width(), height());
-        xdg_toplevel_set_max_size(toplevel, width(), height());
         decoration = zxdg_decoration_manager_v1_get_toplevel_decoration(decorations, toplevel);
+        zxdg_toplevel_decoration_v1_add_listener(decoration, &decoration_listener, this);
         zxdg_toplevel_decoration_v1_set_mode(decoration, ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE);
-        wl_surface_commit(surface);
-    } else {
-        // The compositor draws no title bar (GNOME): libdecor draws one.
-        decor = libdecor_new(display, &decor_listener);
-        if (decor == nullptr) throw FatalError("libdecor_new failed");
-        frame = libdecor_decorate(decor, surface, &decor_frame_listener, this);
-        if (frame == nullptr) throw FatalError("libdecor_decorate failed");
-        libdecor_frame_set_title(frame, window_identity::caption);
-        libdecor_frame_set_app_id(frame, window_identity::app_id);
-        libdecor_frame_set_min_content_size(frame, width(), height());
-        libdecor_frame_set_max_content_size(frame, width(), height());
-        libdecor_frame_unset_capabilities(
-            frame, static_cast<libdecor_capabilities>(LIBDECOR_ACTION_RESIZE | LIBDECOR_ACTION_FULLSCREEN));
-        libdecor_frame_map(frame);
     }
+    decorate();
+    wl_surface_commit(surface);
+}
+
+// The title bar the program draws, when the compositor draws none, above
+// the client area and part of the window; min = max, so a tiling compositor
+// floats the window at its size.
+void WaylandPlatform::State::decorate() {
+    if (own_title_bar && title_bar == nullptr)
+        title_bar =
+            std::make_unique<WaylandTitleBar>(compositor, subcompositor, shm, surface, window_identity::caption,
+                                              width(), window_scale);
+    else if (!own_title_bar)
+        title_bar.reset();
+    const int bar = title_bar != nullptr ? title_bar->height() : 0;
+    if (bar != toplevel_sized_for_bar) {
+        xdg_surface_set_window_geometry(shell_surface, 0, -bar, width(), height() + bar);
+        xdg_toplevel_set_min_size(toplevel, width(), height() + bar);
+        xdg_toplevel_set_max_size(toplevel, width(), height() + bar);
+        toplevel_sized_for_bar = bar;
+    }
+    if (title_bar != nullptr) title_bar->show(output_scale, active);
 }
 
 void WaylandPlatform::State::wait_for_configure() {
@@ -534,7 +525,8 @@ void WaylandPlatform::State::take_output_changes() {
     surface_current = false;
     // Buffers of the old scale go now, or when the compositor releases them.
     std::erase_if(buffers, [](const auto& b) { return !b->busy; });
-    if (configured && frame_callback == nullptr && wanted != nullptr) draw();
+    if (title_bar != nullptr) title_bar->show(output_scale, active);
+    if (configured && frame_callback == nullptr && wanted.picture()) draw();
 }
 
 Buffer* WaylandPlatform::State::free_buffer() {
@@ -547,54 +539,47 @@ Buffer* WaylandPlatform::State::free_buffer() {
     auto b = std::make_unique<Buffer>();
     b->platform = this;
     b->scale = scale();
-    b->bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
-    const int fd = memfd_create("quilmorant-buffer", MFD_CLOEXEC);
-    if (fd < 0) throw call_failed("memfd_create");
-    if (ftruncate(fd, static_cast<off_t>(b->bytes)) != 0) {
-        close(fd);
-        throw call_failed("ftruncate of a window buffer");
-    }
-    void* pixels = mmap(nullptr, b->bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (pixels == MAP_FAILED) {
-        close(fd);
-        throw call_failed("mmap of a window buffer");
-    }
-    b->pixels = static_cast<std::uint32_t*>(pixels);
-    wl_shm_pool* pool = wl_shm_create_pool(shm, fd, static_cast<std::int32_t>(b->bytes));
-    b->buffer = wl_shm_pool_create_buffer(pool, 0, w, h, w * 4, WL_SHM_FORMAT_XRGB8888);
-    wl_shm_pool_destroy(pool);
-    close(fd);
+    const ShmBuffer made = new_shm_buffer(shm, w, h);
+    b->buffer = made.buffer;
+    b->pixels = made.pixels.data();
+    b->bytes = made.pixels.size_bytes();
     wl_buffer_add_listener(b->buffer, &buffer_listener, b.get());
     buffers.push_back(std::move(b));
     return buffers.back().get();
 }
 
-// Paints the wanted frame into a free buffer and commits it with a frame
-// callback; the next commit waits for that callback.
+// Paints the wanted picture into a free buffer and commits it with a frame
+// callback, damaged where it changed; the next commit waits for that
+// callback. Commits nothing when nothing on screen would change.
 void WaylandPlatform::State::draw() {
+    const std::optional<ScreenPicture> next = wanted.picture();
+    if (surface_current && !next) return;  // the client area is on screen; no picture yet
+    const int s = scale();
+    const bool whole = !surface_current || !displayed.picture();
+    std::vector<da::Area> damage;
+    if (!whole) {
+        damage = displayed.areas_changed_by(*next, s);
+        if (damage.empty()) return;
+    }
     Buffer* b = free_buffer();
     if (b == nullptr) return;
-    const int s = scale();
     const int pitch = width() * output_scale;
     const std::span<std::uint32_t> pixels(b->pixels, b->bytes / 4);
     if (!b->painted) {
-        da::paint_client_area(pixels, pitch, wanted, s);
+        da::paint_client_area(pixels, pitch, nullptr, s);
         b->painted = true;
-    } else if (wanted != nullptr && wanted != b->shown) {
-        da::paint_frame(pixels, pitch, *wanted, b->shown, s);
     }
-    b->shown = wanted;
+    if (next) b->shown.paint(pixels, pitch, *next, s);
 
     wl_surface_attach(surface, b->buffer, 0, 0);
     wl_surface_set_buffer_scale(surface, output_scale);
-    da::Rows damage{0, height() * output_scale};
-    if (surface_current && displayed != nullptr && wanted != nullptr) damage = rows_between(*displayed, *wanted, s);
-    if (damage.end > damage.first) wl_surface_damage_buffer(surface, 0, damage.first, pitch, damage.end - damage.first);
+    if (whole) damage = {{0, 0, pitch, height() * output_scale}};
+    for (const da::Area& area : damage) wl_surface_damage_buffer(surface, area.x, area.y, area.width, area.height);
     frame_callback = wl_surface_frame(surface);
     wl_callback_add_listener(frame_callback, &frame_listener, this);
     wl_surface_commit(surface);
     b->busy = true;
-    displayed = wanted;
+    if (next) displayed.take(*next);
     surface_current = true;
 }
 
@@ -646,12 +631,12 @@ Micros WaylandPlatform::now() { return monotonic_now(); }
 
 Micros WaylandPlatform::refresh_period() { return s_->refresh; }
 
-void WaylandPlatform::present(const Picture& picture) {
+void WaylandPlatform::present(const ScreenPicture& picture) {
     State& s = *s_;
-    s.wanted = &picture;
-    // One commit a refresh: with a frame callback outstanding the frame
+    s.wanted.take(picture);
+    // One commit a refresh: with a frame callback outstanding the picture
     // waits for it (on_frame_done draws the latest wanted).
-    if (s.frame_callback != nullptr || (s.displayed == &picture && s.surface_current)) return;
+    if (s.frame_callback != nullptr) return;
     s.draw();
     if (wl_display_flush(s.display) < 0 && errno != EAGAIN) connection_failed(s.display);
 }

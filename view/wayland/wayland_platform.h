@@ -1,7 +1,7 @@
 #pragma once
 // The platform on a Wayland compositor: libwayland-client, xdg-shell and
 // wl_shm buffers; a title bar through xdg-decoration where the compositor
-// draws one, through libdecor where it leaves that to the client.
+// draws one, a plain one of its own where it leaves that to the client.
 // Everything Wayland is behind this header and view/wayland/.
 
 #include <memory>
@@ -22,7 +22,7 @@ public:
 
     Micros now() override;
     Micros refresh_period() override;
-    void present(const Picture& picture) override;
+    void present(const ScreenPicture& picture) override;
     void read_input() override;
     void wait_for_input(Micros deadline) override;
     void clear_window() override;

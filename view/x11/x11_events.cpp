@@ -19,6 +19,8 @@ X11Events::Effect X11Events::translate(const XEvent& ev, EventQueue& out) {
     PointerTracker::Button button{};
     switch (ev.type) {
         case MotionNotify: pointer_.motion(ev.xmotion.x, ev.xmotion.y, out); return Effect::none;
+        // Coming over the window, also by its mapping under the pointer.
+        case EnterNotify: pointer_.motion(ev.xcrossing.x, ev.xcrossing.y, out); return Effect::none;
         case ButtonPress:
             if (area_button(ev.xbutton.button, button))
                 pointer_.press(button, ev.xbutton.x, ev.xbutton.y, static_cast<std::uint32_t>(ev.xbutton.time), out);

@@ -79,7 +79,7 @@ struct X11Platform::State {
     bool mapped = false;
     int randr_event_base = -1;
     Micros refresh = window_identity::sixty_hertz;
-    const Picture* shown = nullptr;
+    da::ShownPicture shown;  // what the image's drawing area shows
 
     EventQueue& queue;  // the program's, where input goes as it arrives
     PosixWait wait;
@@ -106,7 +106,7 @@ void X11Platform::State::create_window() {
     // an expose never flashes the server's fill before the repaint.
     attributes.background_pixmap = None;
     attributes.event_mask = ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                            LeaveWindowMask | StructureNotifyMask;
+                            EnterWindowMask | LeaveWindowMask | StructureNotifyMask;
     // Centred, for a server with no window manager; the size hints state no
     // position, so a window manager places it where it likes.
     const int x = std::max(0, (DisplayWidth(display, screen) - width) / 2);
@@ -258,12 +258,14 @@ Micros X11Platform::now() { return monotonic_now(); }
 
 Micros X11Platform::refresh_period() { return s_->refresh; }
 
-void X11Platform::present(const Picture& picture) {
+void X11Platform::present(const ScreenPicture& picture) {
     State& s = *s_;
-    if (&picture == s.shown) return;  // nothing on screen would change
+    // Nothing on screen would change: the same frame, or grey levels that
+    // paint no row (the painting finds those).
+    if (picture.frame() != nullptr && s.shown.shows(picture)) return;
     s.wait_until_image_is_free();
-    const da::Rows rows = da::paint_frame(s.image->pixels(), s.image->pitch(), picture, s.shown, s.scale);
-    s.shown = &picture;
+    const da::Rows rows = s.shown.paint(s.image->pixels(), s.image->pitch(), picture, s.scale);
+    if (s.mapped && rows.end <= rows.first) return;
     if (s.mapped)
         s.put(rows);
     else

@@ -21,7 +21,7 @@ public:
 
     Micros now() override;
     Micros refresh_period() override;
-    void present(const Picture& picture) override;
+    void present(const ScreenPicture& picture) override;
     void read_input() override;
     void wait_for_input(Micros deadline) override;
     void clear_window() override;
