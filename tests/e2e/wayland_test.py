@@ -313,38 +313,11 @@ def case_lift_bounce(s):
 
 def case_pointer_pace(s):
     """The pointer over the picture sets a fast pace (k about 2150: some 460
-    ticks a second) from the next pause on. Each tick goes one phase on, so
-    the phases between two screenshots are the fewest ticks between them,
-    however long the screenshots take."""
+    ticks a second) from the next pause on."""
     s.start()
-    at = wt.right_after_a_tick(s)
-    tick = s.tick_seen[0]  # the tick came after this
+    wt.right_after_a_tick(s)
     s.move(*wt.FAST_FRAMES)
-    shots = []  # (asked, back, phases on from `at`)
-    gone, last, started = 0, at, time.monotonic()
-    while True:
-        check(time.monotonic() - started < 10, "no fast pace in 10 s: %s" % shots)
-        asked = time.monotonic()
-        now = s.slot()
-        if now is None:
-            continue
-        check(now // 18 == at // 18, "the lift changed: %d, then %d" % (last, now))
-        gone += (now - last) % 18
-        last = now
-        shots.append((asked, time.monotonic(), gone))
-        # The pause under way ends a second after the tick; had the next
-        # one been a second too, a second phase on could not show before
-        # 1.75 s (a tick may run a quarter of a second late).
-        if shots[-1][1] - tick < 1.75:
-            continue
-        onset = [g for _, back, g in shots if back - tick < 1.75]
-        check(onset and onset[-1] >= 2, "phases on from %d by 1.75 s after the tick: %s" % (at, onset))
-        # Six phases on within a second, as a pace of a few ticks a second
-        # never gives.
-        if any(b[2] - a[2] >= 6 and b[1] - a[0] < 1.0 for a in shots for b in shots if b[0] > a[0]):
-            break
-    print("phases on from %d with the pointer over the picture (seconds after the tick, phases): %s"
-          % (at, [("%.3f" % (back - tick), g) for _, back, g in shots if g or back - tick > 0.9]))
+    wt.fast_at_once(s, "the pointer over the picture")
 
 
 def case_full_speed_blur(s):

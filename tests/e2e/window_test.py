@@ -469,28 +469,6 @@ def run_forward(s, at, sent, most, phases, seconds=10):
     return seen
 
 
-def timed_changes(s, count, seconds, last=None):
-    """The next `count` changes of the picture, each as (slot, after, before,
-    shown): it came after `after`, when the last screenshot still without it
-    was asked for, and before `before`, when the first with it came back,
-    which had been asked for at `shown`. `last` is the change to go on from,
-    if any."""
-    seen, now = [], None
-    if last is not None:
-        now, after = last[0], last[3]
-    deadline = time.monotonic() + seconds
-    while len(seen) < count:
-        check(time.monotonic() < deadline, "saw only %s in %.0f s" % ([c[0] for c in seen], seconds))
-        asked = time.monotonic()
-        slot = s.slot()
-        if slot is None:
-            continue
-        if now is not None and slot != now:
-            seen.append((slot, after, time.monotonic(), asked))
-        now, after = slot, asked
-    return seen
-
-
 def phase_plus(slot, delta):
     return slot // 18 * 18 + (slot % 18 + delta) % 18
 
@@ -675,10 +653,7 @@ def case_other_keys_do_nothing(s):
     wait_for_slot(s, phase_plus(at, 1))
 
 
-def case_mouse_drive(s, missed=1):
-    """`missed`: how many frames of the resumed run the first screenshot may
-    miss (one on a loaded machine; more where the window system puts a
-    picture on screen later, as Wine does)."""
+def case_mouse_drive(s):
     s.start()
     s.focus()
     right_after_a_tick(s)  # loading is over: what start-up sets stays set
@@ -740,13 +715,26 @@ FAST_FRAMES = (75, 110)
 
 
 def fast_at_once(s, what):
-    """Six new frames within two seconds: the pointer's pace, not start-up's
-    one a second, and no later than the end of the pause that was running."""
+    """Six ticks within two seconds: the pointer's pace, not start-up's one a
+    second, and no later than the end of the pause that was running. Each
+    tick goes one phase on, so the phases between two screenshots are the
+    fewest ticks between them, however long the screenshots take: one that
+    is back within the two seconds and shows six phases on is enough."""
     started = time.monotonic()
-    seen = changes(s, 6, 2.5)
-    took = time.monotonic() - started
-    print("%s: six changes in %.2f s: %s" % (what, took, seen))
-    check(took < 2.0, "%s: six frames took %.2f s" % (what, took))
+    at = last = wait_for(lambda: s.slot(), 5, "a frame")
+    gone, seen = 0, []
+    while gone < 6:
+        now = s.slot()
+        back = time.monotonic() - started
+        if now is None or now == last:
+            check(back < 2.0, "%s: %d phases on from %d in 2 s: %s" % (what, gone, at, seen))
+            continue
+        check(now // 18 == at // 18, "%s: the lift changed: %d, then %d" % (what, last, now))
+        gone += (now - last) % 18
+        last = now
+        seen.append(("%.3f" % back, now))
+        check(back < 2.0, "%s: %d phases on from %d in 2 s: %s" % (what, gone, at, seen))
+    print("%s: from %d (seconds, slot) %s" % (what, at, seen))
 
 
 def enter_from_below_steps_back(s):

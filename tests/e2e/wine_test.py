@@ -259,7 +259,7 @@ def case_pointer_enters(s):
 
 
 def case_mouse_drive(s):
-    wt.case_mouse_drive(s, missed=3)
+    wt.case_mouse_drive(s)
 
 
 def case_pointer_outside_area(s):
