@@ -1027,7 +1027,8 @@ def case_counter_file(s):
             asked = time.monotonic()
             reads.append((read_counters(path), asked, time.monotonic()))
         (ticks, presents), (later, later_presents) = reads[0][0], reads[1][0]
-        print("one tick a second: %d ticks, %d presents, 2 s later %d and %d" % (ticks, presents, later, later_presents))
+        print("one tick a second: %d ticks, %d presents, 2 s later %d and %d"
+              % (ticks, presents, later, later_presents))
         for (got, _), asked, back in reads:
             fewest, most = int((asked - tick[1]) // 1.0), int((back - tick[0]) // 1.0)
             check(fewest <= got - counted <= most, "%d ticks %.3f..%.3f s after a tick at one a second"
