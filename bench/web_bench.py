@@ -45,6 +45,7 @@ ARGS.add_argument("records")
 ARGS.add_argument("--seconds", type=float, default=20, help="each processor time span")
 ARGS.add_argument("--loads", type=int, default=9, help="page loads timed, cold and warm each")
 OPT = ARGS.parse_args()
+SETTLE = 5  # seconds after a page is loaded before its processor time is measured
 
 
 # ---- A server that compresses, as a web host does -------------------------------
@@ -289,12 +290,15 @@ def main():
         # Processor time.
         b.call("Page.addScriptToEvaluateOnNewDocument", source=PUTS_PER_REFRESH_HOOK)
         navigate(b, "about:blank")
-        time.sleep(2)
+        time.sleep(SETTLE)
         blank = share_of_a_core(b, OPT.seconds)
 
         navigate(b, page.url)
         wait_js(b, "window.quilmorant && quilmorant.counts().puts > 0")
-        time.sleep(2)
+        # Once the service worker has its copy, and what the load left to do
+        # is done.
+        wait_js(b, "navigator.serviceWorker.ready.then(function() { return true; })", 20)
+        time.sleep(SETTLE)
         before = b.evaluate("quilmorant.counts()")
         slow = share_of_a_core(b, OPT.seconds)
         after = b.evaluate("quilmorant.counts()")
@@ -319,10 +323,10 @@ def main():
         counted = sum(b.evaluate("Object.values(putsIn)") or [0])
 
         navigate(b, animation.url)
-        time.sleep(2)
+        time.sleep(SETTLE)
         player = share_of_a_core(b, OPT.seconds)
         navigate(b, "about:blank")
-        time.sleep(2)
+        time.sleep(SETTLE)
         blank_again = share_of_a_core(b, OPT.seconds)
 
         print()
