@@ -204,18 +204,20 @@ FIRST_FRAME_HOOK = """
 })();
 """
 
-# Pictures put on the canvas per refresh, counted against a refresh counter
-# of the hook's own while `window.countingPuts` is set.
+# Pictures put on the canvas per refresh: the page's own count of them,
+# read at every refresh while `window.countingPuts` is set.
 PUTS_PER_REFRESH_HOOK = """
 (function() {
-    var put = CanvasRenderingContext2D.prototype.putImageData;
-    window.refreshes = 0; window.putsIn = {};
-    CanvasRenderingContext2D.prototype.putImageData = function() {
-        put.apply(this, arguments);
-        if (window.countingPuts) putsIn[refreshes] = (putsIn[refreshes] || 0) + 1;
-    };
+    window.refreshes = 0; window.putsIn = [];
     window.countRefreshes = function() {
-        requestAnimationFrame(function next() { ++refreshes; if (window.countingPuts) requestAnimationFrame(next); });
+        var last = quilmorant.counts().puts;
+        requestAnimationFrame(function next() {
+            var now = quilmorant.counts().puts;
+            putsIn.push(now - last);
+            last = now;
+            ++refreshes;
+            if (window.countingPuts) requestAnimationFrame(next);
+        });
     };
 })();
 """
@@ -327,8 +329,8 @@ def main():
         time.sleep(3)
         b.evaluate("window.countingPuts = false; 0")
         refreshes = b.evaluate("refreshes")
-        most = max(b.evaluate("Object.values(putsIn)") or [0])
-        counted = sum(b.evaluate("Object.values(putsIn)") or [0])
+        most = max(b.evaluate("putsIn") or [0])
+        counted = sum(b.evaluate("putsIn") or [0])
 
         navigate(b, animation.url)
         time.sleep(SETTLE)
