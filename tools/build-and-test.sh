@@ -12,16 +12,21 @@
 #   4. build-sanitize/: everything with AddressSanitizer and
 #      UndefinedBehaviorSanitizer; the unit tests, and the real binary under
 #      Xvfb until Esc, must run without a report,
-#   5. build-web/: the page (tools/build-web.sh); ctest runs it in headless
+#   5. build-windows/: the Windows program, cross-built with MinGW-w64 as
+#      tools/build-windows.sh builds it; ctest runs it under Wine on private
+#      Xvfb servers with openbox, installs and removes it with its
+#      installer, and builds it once more in another folder to compare the
+#      bytes of the program, the zip and the installer,
+#   6. build-web/: the page (tools/build-web.sh); ctest runs it in headless
 #      Chromium as an unprivileged user, and builds it once more from a copy
 #      of the sources in another folder to compare the bytes,
-#   6. build-fuzz/: the record decoder and the XSETTINGS reader under
+#   7. build-fuzz/: the record decoder and the XSETTINGS reader under
 #      libFuzzer for QUILMORANT_FUZZ_SECONDS (default 60) seconds in all.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/debian-packages.sh
 install_debian_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" clang-14 libclang-rt-14-dev \
-    "${WEB_BUILD_PACKAGES[@]}" "${WEB_TEST_PACKAGES[@]}"
+  "${WINDOWS_BUILD_PACKAGES[@]}" "${WINE_TEST_PACKAGES[@]}" "${WEB_BUILD_PACKAGES[@]}" "${WEB_TEST_PACKAGES[@]}"
 
 echo "== Building in build/"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILMORANT_TESTS=ON >/dev/null
@@ -56,6 +61,12 @@ ctest --test-dir build-sanitize --output-on-failure -R '^e2e_(esc_ends|mouse_dri
 ctest --test-dir build-sanitize --output-on-failure -R '^wayland_(mouse_drive|compositor_gone|weston_title_bar)$'
 unset ASAN_OPTIONS UBSAN_OPTIONS
 
+echo "== Cross-building the Windows program in build-windows/"
+cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
+  -DQUILMORANT_TESTS=ON >/dev/null
+cmake --build build-windows -j"$(nproc)"
+echo "== Running the Windows program under Wine"
+ctest --test-dir build-windows --output-on-failure -j2
 echo "== Building the page in build-web/"
 tools/build-web.sh build-web
 echo "== Running the page in headless Chromium, and building it again elsewhere"

@@ -31,6 +31,13 @@ TEST_PACKAGES=(libcairo2-dev libgtest-dev xvfb xauth xdotool x11-apps x11-utils 
 # The Wayland end-to-end tests: a headless sway (and swaymsg), grim for
 # screenshots, weston nested in sway for the title bar the program draws.
 TEST_PACKAGES+=(sway grim weston)
+# The Windows program, cross-built: the native compiler, CMake and git for
+# the build's own helpers and the packed files' time, MinGW-w64 (its
+# pkg-config too, which finds nothing of this machine's), NSIS and zip.
+WINDOWS_BUILD_PACKAGES=(cmake make g++ git g++-mingw-w64-x86-64-posix mingw-w64-tools nsis zip)
+# Its tests: Wine (64-bit; Debian's wine package brings the commands) on a
+# private Xvfb with openbox, xdotool to type and point, xwd and xprop.
+WINE_TEST_PACKAGES=(wine wine64 xvfb xauth openbox xdotool x11-apps x11-utils python3)
 # The page (tools/build-web.sh): emscripten (Debian's, with its prebuilt
 # libraries), acorn for its optimiser, and a native compiler for the build
 # step that compiles the frame records in.

@@ -28,7 +28,19 @@ constexpr const char* help_body =
     "               forward when the pointer goes down or sideways, back when it goes up;\n"
     "               leaving the mode resumes the motion from before it\n"
     "  double-click quit\n"
-    "\n"
+    "\n";
+
+// What it says of the display, which differs between the Windows program
+// and the Linux one.
+#ifdef _WIN32
+constexpr const char* display_help =
+    "Display:\n"
+    "  --scale N    draw the window N times its size (N = 1..8), each pixel an\n"
+    "               N x N block. Without it the scale of the monitor the window\n"
+    "               is on is used: its DPI / 96, rounded to a whole number,\n"
+    "               halves up (150 % draws at 2).\n";
+#else
+constexpr const char* display_help =
     "Display:\n"
     "  --scale N    draw the window N times its size (N = 1..8), each pixel an\n"
     "               N x N block. Without it the desktop's own scale is used:\n"
@@ -39,6 +51,7 @@ constexpr const char* help_body =
     "               the window's size on top of it.\n"
     "  The window opens on the Wayland compositor at WAYLAND_DISPLAY when it is\n"
     "  set and the compositor answers, else on the X server at DISPLAY.\n";
+#endif
 
 CommandLine usage_error(const std::string& what) {
     return {CommandLine::Action::fail_with_usage, "quilmorant: " + what + "; " + usage + "\n"};
@@ -57,7 +70,7 @@ CommandLine read_command_line(const std::vector<std::string>& arguments) {
     const std::string& first = arguments[0];
     if ((first == "--help" || first == "--version") && arguments.size() == 1)
         return {CommandLine::Action::print_and_succeed, first == "--help"
-                                                            ? std::string(usage) + "\n" + help_body
+                                                            ? std::string(usage) + "\n" + help_body + display_help
                                                             : std::string("quilmorant ") + QUILMORANT_VERSION + "\n"};
     if (first == "--help" || first == "--version") return usage_error("unexpected argument '" + arguments[1] + "'");
 

@@ -1,8 +1,8 @@
 // The entry point: reads the command line, opens the window and runs the
 // program on it until the exit sequence ends the process.
 
-#include <cstdio>
 #include <memory>
+#include <string>
 
 #include "core/event_queue.h"
 #include "core/fatal_error.h"
@@ -14,15 +14,16 @@
 #include "view/desktop_host.h"
 #include "view/form1.h"
 #include "view/open_platform.h"
+#include "view/tell_user.h"
 
 int main(int argc, char** argv) {
     const CommandLine command = read_command_line({argv + 1, argv + argc});
     if (command.action == CommandLine::Action::print_and_succeed) {
-        std::fputs(command.text.c_str(), stdout);
+        tell_user(UserStream::out, command.text);
         return 0;
     }
     if (command.action == CommandLine::Action::fail_with_usage) {
-        std::fputs(command.text.c_str(), stderr);
+        tell_user(UserStream::error, command.text);
         return 2;
     }
     try {
@@ -33,7 +34,7 @@ int main(int argc, char** argv) {
         Form1 form(*platform, queue, holders, counters);
         run_on_desktop(*platform, form);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "quilmorant: %s\n", e.what());
+        tell_user(UserStream::error, std::string("quilmorant: ") + e.what() + "\n");
         return 1;
     }
 }

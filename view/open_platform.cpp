@@ -11,6 +11,9 @@
 #ifdef QUILMORANT_X11
 #include "view/x11/x11_platform.h"
 #endif
+#ifdef QUILMORANT_WIN32
+#include "view/win32/win32_platform.h"
+#endif
 
 namespace {
 
@@ -32,6 +35,9 @@ constexpr Choice choices[] = {
 #endif
 #ifdef QUILMORANT_X11
     {"X11", "DISPLAY", open<X11Platform>},
+#endif
+#ifdef QUILMORANT_WIN32
+    {"Win32", nullptr, open<Win32Platform>},
 #endif
 };
 static_assert(std::size(choices) > 0, "a build needs at least one platform");

@@ -12,6 +12,7 @@ struct PlatformOptions {
 
 // Opens the window Form1 on the first platform of this build that opens,
 // in the order of the chooser's table (view/open_platform.cpp): Wayland at
-// WAYLAND_DISPLAY, then X11 at DISPLAY. Input goes to `queue`. Throws
-// FatalError naming every attempt when none opens.
+// WAYLAND_DISPLAY, then X11 at DISPLAY; on Windows, its own window system.
+// Input goes to `queue`. Throws FatalError naming every attempt when none
+// opens.
 std::unique_ptr<DesktopPlatform> open_platform(const PlatformOptions& options, EventQueue& queue);

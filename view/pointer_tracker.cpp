@@ -23,26 +23,34 @@ void PointerTracker::motion(double x, double y, EventQueue& out) {
 
 void PointerTracker::press(Button button, double x, double y, std::uint32_t time_ms, EventQueue& out) {
     seen_at(x, y);
-    if (!da::in_inner_area(x, y, scale_)) return;
-    held_ |= bit(button);
-    if (button != Button::left) return;
-
     // The server's clock wraps; unsigned arithmetic keeps the gap right.
     const double reach = reach_ * scale_;
-    const bool second = have_last_press_ && time_ms - last_press_ms_ <= double_click_ms &&
-                        std::abs(x - last_x_) <= reach && std::abs(y - last_y_) <= reach;
-    if (second) {
+    const bool close_to_last =
+        time_ms - last_press_ms_ <= double_click_ms && std::abs(x - last_x_) <= reach && std::abs(y - last_y_) <= reach;
+    if (take_press(button, x, y, close_to_last, out)) last_press_ms_ = time_ms;
+}
+
+void PointerTracker::classed_press(Button button, double x, double y, bool second, EventQueue& out) {
+    seen_at(x, y);
+    take_press(button, x, y, second, out);
+}
+
+bool PointerTracker::take_press(Button button, double x, double y, bool second, EventQueue& out) {
+    if (!da::in_inner_area(x, y, scale_)) return false;
+    held_ |= bit(button);
+    if (button != Button::left) return false;
+    if (second && have_last_press_) {
         // The DblClick, not a Click; a third press starts afresh.
         out.post({WindowEvent::Kind::dbl_click});
         have_last_press_ = false;
         left_press_over_area_ = false;
-        return;
+        return false;
     }
     have_last_press_ = true;
-    last_press_ms_ = time_ms;
     last_x_ = x;
     last_y_ = y;
     left_press_over_area_ = true;
+    return true;
 }
 
 void PointerTracker::release(Button button, double x, double y, EventQueue& out) {

@@ -31,6 +31,12 @@ public:
     // first is a DblClick.
     void press(Button button, double x, double y, std::uint32_t time_ms, EventQueue& out);
 
+    // A press that the window system has already classed, by its own
+    // double-click time and distance (Win32 does): `second` when it is the
+    // second press of a double-click, which is a DblClick when the first
+    // press was a left press over the area too.
+    void classed_press(Button button, double x, double y, bool second, EventQueue& out);
+
     // A release: a left press and release both over the area make a Click,
     // unless the press was a DblClick's.
     void release(Button button, double x, double y, EventQueue& out);
@@ -47,6 +53,10 @@ public:
     }
 
 private:
+    // A press, `second` when it falls close enough to the last left press
+    // to be a double-click's; true when it may begin a double-click itself.
+    bool take_press(Button button, double x, double y, bool second, EventQueue& out);
+
     void seen_at(double x, double y) {
         seen_ = true;
         seen_x_ = x;

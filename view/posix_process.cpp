@@ -10,7 +10,10 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+
+#include "view/tell_user.h"
 
 void prepare_process() {
     prctl(PR_SET_TIMERSLACK, 1UL);
@@ -82,4 +85,8 @@ void PosixWait::read_signals() {
     signalfd_siginfo info;
     while (read(signals_, &info, sizeof info) == static_cast<ssize_t>(sizeof info))
         queue_.post({WindowEvent::Kind::close_request});
+}
+
+void tell_user(UserStream stream, const std::string& text) {
+    std::fputs(text.c_str(), stream == UserStream::out ? stdout : stderr);
 }

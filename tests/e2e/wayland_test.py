@@ -312,14 +312,14 @@ def case_lift_bounce(s):
 
 
 def case_pointer_pace(s):
-    """The pointer over the picture sets a fast pace (k about 1950: some 500
+    """The pointer over the picture sets a fast pace (k about 2150: some 460
     ticks a second) from the next pause on. Each tick goes one phase on, so
     the phases between two screenshots are the fewest ticks between them,
     however long the screenshots take."""
     s.start()
     at = wt.right_after_a_tick(s)
     tick = s.tick_seen[0]  # the tick came after this
-    s.move(75, 100)
+    s.move(*wt.FAST_FRAMES)
     shots = []  # (asked, back, phases on from `at`)
     gone, last, started = 0, at, time.monotonic()
     while True:

@@ -644,7 +644,10 @@ def case_other_keys_do_nothing(s):
     wait_for_slot(s, phase_plus(at, 1))
 
 
-def case_mouse_drive(s):
+def case_mouse_drive(s, missed=1):
+    """`missed`: how many frames of the resumed run the first screenshot may
+    miss (one on a loaded machine; more where the window system puts a
+    picture on screen later, as Wine does)."""
     s.start()
     s.focus()
     right_after_a_tick(s)  # loading is over: what start-up sets stays set
