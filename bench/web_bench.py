@@ -45,6 +45,7 @@ ARGS.add_argument("records")
 ARGS.add_argument("--seconds", type=float, default=20, help="each processor time span")
 ARGS.add_argument("--loads", type=int, default=9, help="page loads timed, cold and warm each")
 OPT = ARGS.parse_args()
+SETTLE = 5  # seconds after a page is loaded before its processor time is measured
 
 
 # ---- A server that compresses, as a web host does -------------------------------
@@ -77,11 +78,19 @@ class Compressing(http.server.SimpleHTTPRequestHandler):
         self.wfile.write(body)
 
 
+class QuietServer(http.server.ThreadingHTTPServer):
+    def handle_error(self, request, client_address):
+        """A browser that drops a request it no longer needs (it navigated
+        away) is no fault of the page's."""
+        if not isinstance(sys.exc_info()[1], ConnectionError):
+            super().handle_error(request, client_address)
+
+
 class Server:
     def __init__(self, folder):
         mimetypes.add_type("application/manifest+json", ".webmanifest")
         handler = lambda *a, **k: Compressing(*a, directory=folder, **k)  # noqa: E731
-        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.httpd = QuietServer(("127.0.0.1", 0), handler)
         self.url = "http://127.0.0.1:%d/" % self.httpd.server_address[1]
         threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
 
@@ -195,18 +204,20 @@ FIRST_FRAME_HOOK = """
 })();
 """
 
-# Pictures put on the canvas per refresh, counted against a refresh counter
-# of the hook's own while `window.countingPuts` is set.
+# Pictures put on the canvas per refresh: the page's own count of them,
+# read at every refresh while `window.countingPuts` is set.
 PUTS_PER_REFRESH_HOOK = """
 (function() {
-    var put = CanvasRenderingContext2D.prototype.putImageData;
-    window.refreshes = 0; window.putsIn = {};
-    CanvasRenderingContext2D.prototype.putImageData = function() {
-        put.apply(this, arguments);
-        if (window.countingPuts) putsIn[refreshes] = (putsIn[refreshes] || 0) + 1;
-    };
+    window.refreshes = 0; window.putsIn = [];
     window.countRefreshes = function() {
-        requestAnimationFrame(function next() { ++refreshes; if (window.countingPuts) requestAnimationFrame(next); });
+        var last = quilmorant.counts().puts;
+        requestAnimationFrame(function next() {
+            var now = quilmorant.counts().puts;
+            putsIn.push(now - last);
+            last = now;
+            ++refreshes;
+            if (window.countingPuts) requestAnimationFrame(next);
+        });
     };
 })();
 """
@@ -289,12 +300,15 @@ def main():
         # Processor time.
         b.call("Page.addScriptToEvaluateOnNewDocument", source=PUTS_PER_REFRESH_HOOK)
         navigate(b, "about:blank")
-        time.sleep(2)
+        time.sleep(SETTLE)
         blank = share_of_a_core(b, OPT.seconds)
 
         navigate(b, page.url)
         wait_js(b, "window.quilmorant && quilmorant.counts().puts > 0")
-        time.sleep(2)
+        # Once the service worker has its copy, and what the load left to do
+        # is done.
+        wait_js(b, "navigator.serviceWorker.ready.then(function() { return true; })", 20)
+        time.sleep(SETTLE)
         before = b.evaluate("quilmorant.counts()")
         slow = share_of_a_core(b, OPT.seconds)
         after = b.evaluate("quilmorant.counts()")
@@ -315,14 +329,14 @@ def main():
         time.sleep(3)
         b.evaluate("window.countingPuts = false; 0")
         refreshes = b.evaluate("refreshes")
-        most = max(b.evaluate("Object.values(putsIn)") or [0])
-        counted = sum(b.evaluate("Object.values(putsIn)") or [0])
+        most = max(b.evaluate("putsIn") or [0])
+        counted = sum(b.evaluate("putsIn") or [0])
 
         navigate(b, animation.url)
-        time.sleep(2)
+        time.sleep(SETTLE)
         player = share_of_a_core(b, OPT.seconds)
         navigate(b, "about:blank")
-        time.sleep(2)
+        time.sleep(SETTLE)
         blank_again = share_of_a_core(b, OPT.seconds)
 
         print()

@@ -56,13 +56,21 @@ KEYS = {
 }
 
 
+class QuietServer(http.server.ThreadingHTTPServer):
+    def handle_error(self, request, client_address):
+        """A browser that drops a request it no longer needs (it navigated
+        away) is no fault of the page's."""
+        if not isinstance(sys.exc_info()[1], ConnectionError):
+            super().handle_error(request, client_address)
+
+
 class Server:
     """The folder on a local web server, as `python3 -m http.server` serves
     it, on a port of its own."""
 
     def __init__(self, site):
         handler = functools.partial(Quiet, directory=site)
-        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.httpd = QuietServer(("127.0.0.1", 0), handler)
         self.url = "http://127.0.0.1:%d/" % self.httpd.server_address[1]
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
         self.thread.start()
@@ -464,11 +472,10 @@ def case_mouse_drive(s):
         s.move(x, y)
         at = wt.phase_plus(at, delta)
         wt.wait_for_slot(s, at)
+    sent = time.monotonic()
     s.click(90, 101)  # mouse-drive off: forward running comes back, at 80 ms a frame
-    got = wt.changes(s, 4, 5)
-    check(got[0] in [wt.phase_plus(at, d) for d in (2, 3, 4)], "resumed forward run from %d: %s" % (at, got))
-    steps = [(b - a) % 18 for a, b in zip(got, got[1:])]
-    check(all(1 <= d <= 3 for d in steps), "forward running after the click: %s" % got)
+    print("forward running after the click from %d (seconds, slot): %s"
+          % (at, wt.run_forward(s, at, sent, wt.resumed_run_phases, 5)))
 
 
 def case_pointer_outside_area(s):
