@@ -17,13 +17,16 @@
 #      Xvfb servers with openbox, installs and removes it with its
 #      installer, and builds it once more in another folder to compare the
 #      bytes of the program, the zip and the installer,
-#   6. build-fuzz/: the record decoder and the XSETTINGS reader under
+#   6. build-web/: the page (tools/build-web.sh); ctest runs it in headless
+#      Chromium as an unprivileged user, and builds it once more from a copy
+#      of the sources in another folder to compare the bytes,
+#   7. build-fuzz/: the record decoder and the XSETTINGS reader under
 #      libFuzzer for QUILMORANT_FUZZ_SECONDS (default 60) seconds in all.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/debian-packages.sh
 install_debian_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" clang-14 libclang-rt-14-dev \
-  "${WINDOWS_BUILD_PACKAGES[@]}" "${WINE_TEST_PACKAGES[@]}"
+  "${WINDOWS_BUILD_PACKAGES[@]}" "${WINE_TEST_PACKAGES[@]}" "${WEB_BUILD_PACKAGES[@]}" "${WEB_TEST_PACKAGES[@]}"
 
 echo "== Building in build/"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILMORANT_TESTS=ON >/dev/null
@@ -64,6 +67,10 @@ cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake 
 cmake --build build-windows -j"$(nproc)"
 echo "== Running the Windows program under Wine"
 ctest --test-dir build-windows --output-on-failure -j2
+echo "== Building the page in build-web/"
+tools/build-web.sh build-web
+echo "== Running the page in headless Chromium, and building it again elsewhere"
+ctest --test-dir build-web --output-on-failure -j2
 
 tools/run-fuzz.sh "${QUILMORANT_FUZZ_SECONDS:-60}"
 echo "== All test stages passed"

@@ -38,3 +38,10 @@ WINDOWS_BUILD_PACKAGES=(cmake make g++ git g++-mingw-w64-x86-64-posix mingw-w64-
 # Its tests: Wine (64-bit; Debian's wine package brings the commands) on a
 # private Xvfb with openbox, xdotool to type and point, xwd and xprop.
 WINE_TEST_PACKAGES=(wine wine64 xvfb xauth openbox xdotool x11-apps x11-utils python3)
+# The page (tools/build-web.sh): emscripten (Debian's, with its prebuilt
+# libraries), acorn for its optimiser, and a native compiler for the build
+# step that compiles the frame records in.
+WEB_BUILD_PACKAGES=(cmake make g++ emscripten node-acorn)
+# The page's tests and benchmark: Debian's Chromium, headless, driven over the
+# DevTools protocol from Debian's Python.
+WEB_TEST_PACKAGES=(chromium python3 python3-websocket)

@@ -9,7 +9,6 @@ namespace da = drawing_area;
 namespace {
 
 constexpr std::uint32_t double_click_ms = 500;
-constexpr double double_click_distance = 4;  // pixels at scale 1, each way
 
 }  // namespace
 
@@ -25,7 +24,7 @@ void PointerTracker::motion(double x, double y, EventQueue& out) {
 void PointerTracker::press(Button button, double x, double y, std::uint32_t time_ms, EventQueue& out) {
     seen_at(x, y);
     // The server's clock wraps; unsigned arithmetic keeps the gap right.
-    const double reach = double_click_distance * scale_;
+    const double reach = reach_ * scale_;
     const bool close_to_last =
         time_ms - last_press_ms_ <= double_click_ms && std::abs(x - last_x_) <= reach && std::abs(y - last_y_) <= reach;
     if (take_press(button, x, y, close_to_last, out)) last_press_ms_ = time_ms;

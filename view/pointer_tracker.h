@@ -13,7 +13,9 @@ class PointerTracker {
 public:
     enum class Button : std::uint8_t { left, middle, right };
 
-    explicit PointerTracker(int scale) : scale_(scale) {}
+    // `reach` is how far apart, in pixels at scale 1, the two presses of a
+    // double-click may be: 4 for a mouse; a finger's taps land less exactly.
+    explicit PointerTracker(int scale, double reach = 4) : scale_(scale), reach_(reach) {}
 
     // A move: a MouseMove in the area's units while the pointer is over the
     // inner area, or anywhere while a button pressed over it is held (the
@@ -25,8 +27,8 @@ public:
     void motion(double x, double y, EventQueue& out);
 
     // A press, at the server's time in milliseconds. The second left press
-    // over the area within 500 ms and 4 pixels (at scale 1) of the first is a
-    // DblClick.
+    // over the area within 500 ms and the reach (4 pixels at scale 1) of the
+    // first is a DblClick.
     void press(Button button, double x, double y, std::uint32_t time_ms, EventQueue& out);
 
     // A press that the window system has already classed, by its own
@@ -63,6 +65,7 @@ private:
     static std::uint8_t bit(Button b) { return static_cast<std::uint8_t>(1U << static_cast<unsigned>(b)); }
 
     int scale_;
+    double reach_;
     std::uint8_t held_ = 0;  // buttons pressed over the area, still down
     bool left_press_over_area_ = false;
     // The last left press over the area that could begin a double-click.
