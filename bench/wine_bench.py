@@ -70,6 +70,13 @@ def cpu_seconds(pid):
     return total / 1e9
 
 
+def a_frame(shot):
+    """The program's picture, read from as few pixels as the reference's: the
+    border's outer corner, the face beside the picture, and the dot every
+    frame has at its lower left."""
+    return shot.rgb(0, 0) == (128, 128, 128) and shot.rgb(151, 1) == wt.FACE and shot.rgb(4, 345) == (0, 0, 0)
+
+
 def stripes(shot):
     """The reference's picture: white even rows, black odd ones."""
     return all(shot.row(y)[x] == (shot.colour_bits if y % 2 == 0 else 0) for y in (0, 1, 2, 3, 200) for x in (0, 76))
@@ -152,11 +159,9 @@ def main():
     s = wine_test.WineSession(args)
     scratch = tempfile.mkdtemp(prefix="wine-bench-")
     try:
-        frames = s.frames
         starts = {"quilmorant.exe": [], "reference": []}
         for _ in range(OPT.starts):
-            starts["quilmorant.exe"].append(time_to_picture(
-                s, PROGRAM, "^Quilmorant In 3Lifts", lambda shot: frames.get(shot.visible_key()) is not None))
+            starts["quilmorant.exe"].append(time_to_picture(s, PROGRAM, "^Quilmorant In 3Lifts", a_frame))
             starts["reference"].append(time_to_picture(s, REFERENCE, "^Reference window$", stripes))
 
         path = os.path.join(scratch, "counters")
@@ -195,6 +200,8 @@ def report(starts, results):
         ours, ref = pick(starts["quilmorant.exe"]), pick(starts["reference"])
         print("%-26s %13.0f ms %13.0f ms   (%+.0f %%; target +20 %% at most)" % (
             "first picture, " + what, ours * 1000, ref * 1000, (ours / ref - 1) * 100))
+    print("%-26s %s" % ("starts, quilmorant.exe", " ".join("%.0f" % (t * 1000) for t in sorted(starts["quilmorant.exe"]))))
+    print("%-26s %s" % ("starts, bare window", " ".join("%.0f" % (t * 1000) for t in sorted(starts["reference"]))))
     print("%-26s %13.0f ms %13.0f ms   (%d starts of each, taken in turn)" % (
         "first picture, slowest", max(starts["quilmorant.exe"]) * 1000, max(starts["reference"]) * 1000,
         len(starts["reference"])))

@@ -86,7 +86,7 @@ struct Win32Platform::State {
     int scale = 1;
     int width = 0, height = 0;
     std::vector<std::uint32_t> pixels;  // the client area, rows top first
-    da::ShownPicture shown;  // what the drawing area in `pixels` shows
+    da::ShownPicture shown;             // what the drawing area in `pixels` shows
     bool visible = false;
     bool capturing = false;
     HMONITOR monitor = nullptr;
@@ -344,23 +344,23 @@ void Win32Platform::read_input() {
 void Win32Platform::wait_for_input(Micros deadline) {
     State& s = *s_;
     for (;;) {
-        read_input();
         if (!s.queue.empty()) return;
         const Micros left = deadline - now();
         if (left <= 0) return;
-        const bool timed = deadline != never;
-        if (timed) {
+        const DWORD timers = deadline != never ? 1 : 0;
+        if (timers > 0) {
             // Relative, in 100 ns units: the system's clock may be set meanwhile.
             LARGE_INTEGER due;
             due.QuadPart = -left * 10;
             if (!SetWaitableTimer(s.timer, &due, 0, nullptr, nullptr, FALSE))
                 throw win32_call_failed("SetWaitableTimer");
         }
-        // Wakes on the timer, or on any message that arrives, also one that
-        // was already waiting.
-        if (MsgWaitForMultipleObjectsEx(timed ? 1 : 0, &s.timer, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE) ==
-            WAIT_FAILED)
-            throw win32_call_failed("MsgWaitForMultipleObjectsEx");
+        // Wakes on the timer, or on any message, also one that came before
+        // the wait and has not been read: messages are read only when there
+        // are some, not at every wake (at full speed sixty a second).
+        const DWORD woke = MsgWaitForMultipleObjectsEx(timers, &s.timer, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        if (woke == WAIT_FAILED) throw win32_call_failed("MsgWaitForMultipleObjectsEx");
+        if (woke == WAIT_OBJECT_0 + timers) read_input();
     }
 }
 
