@@ -30,6 +30,10 @@ struct Batch {
     const char* name;
     std::vector<int> slots;     // one a tick, in order
     bool lift_changes = false;  // every other present in the next lift: no frame blended twice running
+    // The running animation as a steady pace gives it: each present's ticks
+    // go on from the phase where the last present's ended, 16,666 and 16,667
+    // of them in turn (`slots` unused).
+    bool runs_on = false;
 };
 
 // `ticks` ticks running forward through `lifts` lift groups from slot 0,
@@ -58,6 +62,7 @@ int main() {
         running("16667 ticks, full speed", 16667),
         running("16667 ticks, 54 slots", 16667, 3, 18),
         {"16667 ticks, lift changing", running("", 16667).slots, true},
+        {"16666/7 ticks, running on", {}, false, true},
     };
 
     std::printf("%-26s %10s %12s %12s %12s\n", "batch", "presents", "median_us", "max_us", "core_at_60Hz");
@@ -66,9 +71,12 @@ int main() {
         const int presents = 2000;
         std::vector<double> took;
         took.reserve(presents);
+        int phase = 0;
         for (int i = 0; i < presents; ++i) {
             const int lift = batch.lift_changes ? 18 * (i % 2) : 0;
             for (const int slot : batch.slots) blend.count(slot + lift);
+            if (batch.runs_on)
+                for (int tick = 0; tick < 16666 + i % 2; ++tick, phase = (phase + 1) % 18) blend.count(phase);
             const double start = seconds_now();
             const ScreenPicture shown = blend.take_picture(frames);
             took.push_back((seconds_now() - start) * 1e6);

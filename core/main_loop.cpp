@@ -43,7 +43,10 @@ Micros MainLoop::step(Micros now) {
 
     const Micros refresh = platform_.refresh_period();
     if (!blend_.empty() && now >= next_frame_) {
-        platform_.present(blend_.take_picture(frames_));
+        // A picture that changes nothing is not handed on: a steady blur
+        // would otherwise cost every platform a redraw at every refresh.
+        const ScreenPicture picture = blend_.take_picture(frames_);
+        if (!blend_.unchanged()) platform_.present(picture);
         ++counters_.presents;
         next_frame_ = now + refresh;
     }

@@ -12,7 +12,7 @@
 // pumps one tick at a time. The screen gets a picture at most once a refresh,
 // and before any wait longer than a refresh: the latest tick's frame, or,
 // from 9 ticks since the last present on, the blend of all their frames
-// (core/tick_blend.h).
+// (core/tick_blend.h); not at all when that would change nothing on screen.
 //
 // A desktop host calls step() in a loop around its platform's wait (see
 // view/desktop_host.h); a page calls it from its timer, its input and its
@@ -30,6 +30,8 @@
 // What the loop has done, for the benchmark to read while it runs.
 struct LoopCounters {
     std::uint64_t ticks = 0;
+    // Refreshes at which the screen was brought up to date with the ticks:
+    // handed a picture, or left alone since it already showed it.
     std::uint64_t presents = 0;
 };
 

@@ -53,6 +53,15 @@ inline std::uint8_t level_of(std::uint32_t white, double per_tick) {
     return static_cast<std::uint8_t>(static_cast<double>(white) * per_tick + (0.5 + 0x1p-40));
 }
 
+// Whether a pixel that showed `held` at the last present keeps it: while its
+// share, 255 x white / total, is strictly less than one level from it (in
+// whole numbers, |255 white - held total| < total). At a steady pace nearly
+// every pixel keeps its level.
+inline bool holds(std::uint8_t held, std::uint32_t white, std::int64_t total) {
+    const std::int64_t off = 255 * static_cast<std::int64_t>(white) - held * total;
+    return off > -total && off < total;
+}
+
 constexpr int stored_bytes = Picture::row_bytes * Picture::height;  // 7000
 
 // Where stored byte i of a frame lands in the grey levels, and how many of
@@ -100,10 +109,14 @@ std::uint32_t commonest_weight(std::span<const Weighted> blended) {
 // the commonest weight times the number of frames white there, corrected by
 // the frames whose weight differs: a few instead of all of them. The lanes
 // wrap on a negative correction, and come right again, since every sum is
-// within their range.
-template <typename Lane>
-void sum_and_level(std::span<const Weighted> blended, std::span<const std::uint16_t> moving,
-                   std::span<const std::uint64_t> frames_white, double per_tick, std::uint8_t* out) {
+// within their range. With `Hold`, `out` holds the levels of the last present
+// and each pixel keeps its level there while its share allows; returns
+// whether any level changed.
+template <typename Lane, bool Hold>
+bool sum_and_level(std::span<const Weighted> blended, std::span<const std::uint16_t> moving,
+                   std::span<const std::uint64_t> frames_white, std::uint64_t total, std::uint8_t* out) {
+    const double per_tick = 255.0 / static_cast<double>(total);
+    bool changed = false;
     const std::uint32_t common = commonest_weight(blended);
     constexpr std::size_t chunk = 256;  // bytes whose sums stay in the first-level cache
     std::array<Lanes<Lane>, chunk> white;
@@ -124,12 +137,36 @@ void sum_and_level(std::span<const Weighted> blended, std::span<const std::uint1
                     white[d][bit] = static_cast<Lane>(white[d][bit] + (lanes[bit] & correction));
             }
         }
+        std::array<Levels, chunk> levels;
+        for (std::size_t d = 0; d < count; ++d)
+            for (int bit = 0; bit < 8; ++bit) levels[d][bit] = level_of(white[d][bit], per_tick);
         for (std::size_t d = 0; d < count; ++d) {
-            Levels levels;
-            for (int bit = 0; bit < 8; ++bit) levels[bit] = level_of(white[d][bit], per_tick);
-            put_levels(out, place_of(bytes[d]), levels.data());
+            const Place at = place_of(bytes[d]);
+            if constexpr (Hold) {
+                // Mostly the rounded levels are those held; only where they
+                // are not does the share decide.
+                Levels held = levels[d];
+                std::memcpy(held.data(), out + at.offset, static_cast<std::size_t>(at.pixels));
+                if (held == levels[d]) continue;
+                for (int bit = 0; bit < at.pixels; ++bit)
+                    if (levels[d][bit] != held[bit] &&
+                        holds(held[bit], white[d][bit], static_cast<std::int64_t>(total)))
+                        levels[d][bit] = held[bit];
+                if (held == levels[d]) continue;
+            }
+            changed = true;
+            put_levels(out, at, levels[d].data());
         }
     }
+    return changed;
+}
+
+// The sums in lanes wide enough for `total`.
+template <bool Hold>
+bool sum_and_level(std::span<const Weighted> blended, std::span<const std::uint16_t> moving,
+                   std::span<const std::uint64_t> frames_white, std::uint64_t total, std::uint8_t* out) {
+    if (total <= 0xFFFF) return sum_and_level<std::uint16_t, Hold>(blended, moving, frames_white, total, out);
+    return sum_and_level<std::uint32_t, Hold>(blended, moving, frames_white, total, out);
 }
 
 }  // namespace
@@ -142,16 +179,24 @@ ScreenPicture TickBlend::take_picture(const FrameTable& frames) {
         total += n;
     }
     const bool grey = total >= fewest_blended_ticks && slots > 1;
-    if (grey) blend(frames, total);
-    const int latest = latest_;
+    const Picture* frame = grey ? nullptr : frames[static_cast<std::size_t>(latest_)];
+    if (grey)
+        unchanged_ = !blend(frames, total) && last_grey_;
+    else
+        unchanged_ = frame == last_frame_;
+    last_grey_ = grey;
+    last_frame_ = frame;
     ticks_.fill(0);
     latest_ = -1;
     if (grey) return ScreenPicture(*grey_);
-    return *frames[static_cast<std::size_t>(latest)];
+    return *frame;
 }
 
-void TickBlend::blend(const FrameTable& frames, std::uint64_t total) {
+bool TickBlend::blend(const FrameTable& frames, std::uint64_t total) {
     if (!grey_) grey_ = std::make_unique<GreyPicture>();
+    // After a pure present the levels kept are of an older blur: no pixel
+    // holds on to them.
+    const bool hold = last_grey_;
 
     // Whole-number sums per pixel: counts beyond 32 bits (never seen: that is
     // over an hour of ticks in one refresh) lose their lowest bits together,
@@ -168,7 +213,6 @@ void TickBlend::blend(const FrameTable& frames, std::uint64_t total) {
         weight_total += weight;
     }
     const std::span<const Weighted> blended(weighted.data(), static_cast<std::size_t>(count));
-    const double per_tick = 255.0 / static_cast<double>(weight_total);
 
     // Most of a drawing stands still from phase to phase: the bytes where
     // every frame agrees are its pure levels, and only the others are summed
@@ -177,15 +221,20 @@ void TickBlend::blend(const FrameTable& frames, std::uint64_t total) {
     const bool same_frames =
         std::equal(blended.begin(), blended.end(), blended_frames_.begin(), blended_frames_.end(),
                    [](const Weighted& w, const std::uint8_t* stored) { return w.stored == stored; });
+    // Other frames than the last present's make another picture, all but
+    // always: that counts as a change without looking.
+    const bool changed = !same_frames;
     if (!same_frames) {
         blended_frames_.clear();
         for (const Weighted& w : blended) blended_frames_.push_back(w.stored);
         paint_still_parts(blended);
     }
-    if (weight_total <= 0xFFFF)
-        sum_and_level<std::uint16_t>(blended, moving_bytes_, frames_white_, per_tick, grey_->levels.data());
-    else
-        sum_and_level<std::uint32_t>(blended, moving_bytes_, frames_white_, per_tick, grey_->levels.data());
+    // (A still pixel's share is a whole level, 0 or 255: it takes that level
+    // whether it holds or not, as painting it pure does.)
+    std::uint8_t* out = grey_->levels.data();
+    if (hold) return sum_and_level<true>(blended, moving_bytes_, frames_white_, weight_total, out) || changed;
+    sum_and_level<false>(blended, moving_bytes_, frames_white_, weight_total, out);
+    return true;
 }
 
 void TickBlend::paint_still_parts(std::span<const Weighted> blended) {

@@ -10,6 +10,15 @@
 // a stroboscope that the refresh rate and the wake-ups decide, not the pace.
 // Under half a turn a refresh the direction of motion is still plain from
 // one picture to the next, and a present shows the latest frame as it is.
+//
+// At a steady fast pace the ticks of a refresh share out over the frames a
+// little differently each time (16,666 or 16,667 of them, the turn starting
+// at another phase), so a pixel whose share lies near the middle between two
+// levels would round one way, then the other, from present to present: no
+// eye sees that, but every present would differ in a few pixels and the
+// screen be redrawn at every refresh. So a pixel keeps the level it showed
+// at the last grey present while its share stays less than one level from
+// it, and the blur of a steady pace stays the same, present after present.
 
 #include <array>
 #include <cstdint>
@@ -39,10 +48,20 @@ public:
     // At a present, when !empty(): what the ticks since the last present
     // show, and the count starts afresh. Fewer than fewest_blended_ticks of
     // them, or all of the same slot: the latest frame, pure. Otherwise their
-    // average in grey levels, each pixel 255 x (the ticks whose frame is
-    // white there) / (all the ticks), rounded to the nearest level, a half
-    // up. The grey levels stay valid until the next call.
+    // average in grey levels. Each pixel's share is 255 x (the ticks whose
+    // frame is white there) / (all the ticks); a pixel keeps the level it had
+    // at the last present while that share is strictly less than one level
+    // from it, and otherwise takes the share rounded to the nearest level, a
+    // half up. The first grey present after a pure one (or the first ever)
+    // rounds every pixel afresh. So a level is always less than one level
+    // from its share. The grey levels stay valid until the next call.
     ScreenPicture take_picture(const FrameTable& frames);
+
+    // Whether the picture the last take_picture() made shows, pixel for
+    // pixel, what the one before it made: presenting it would change nothing
+    // on screen. False for the first picture, and for grey levels of other
+    // frames than the last ones blended.
+    bool unchanged() const { return unchanged_; }
 
     // One slot's frame, as its rows are stored, and the weight of its ticks.
     struct Weighted {
@@ -51,11 +70,17 @@ public:
     };
 
 private:
-    void blend(const FrameTable& frames, std::uint64_t total);
+    // Returns whether any level changed.
+    bool blend(const FrameTable& frames, std::uint64_t total);
     void paint_still_parts(std::span<const Weighted> blended);
 
     std::array<std::uint64_t, frame_count> ticks_{};  // since the last present, per slot
     int latest_ = -1;
+    // The last picture taken: a frame, or nullptr for the grey levels; and
+    // whether it showed what the one before it did.
+    const Picture* last_frame_ = nullptr;
+    bool last_grey_ = false;
+    bool unchanged_ = false;
     std::unique_ptr<GreyPicture> grey_;  // only once a present has been grey
     // The frames the grey levels were last made of, and the bytes where they
     // differ: the others hold in grey_ what every one of those frames shows.

@@ -25,11 +25,14 @@ struct ScriptEnded {};
 class FakePlatform final : public DesktopPlatform {
 public:
     struct Call {
-        enum class Kind { present, sleep, take, clear, end } kind;
+        // unchanged: the loop brought the screen up to date without a
+        // present, the screen already showing its picture (seen in the
+        // loop's count of presents, when `counters` is set).
+        enum class Kind { present, unchanged, sleep, take, clear, end } kind;
         Micros at = 0;                                      // the clock when the call was made
         const Picture* picture = nullptr;                   // present: the frame presented, or nullptr for grey levels
         std::shared_ptr<const GreyPicture> grey = nullptr;  // present: a copy of the grey levels presented
-        std::uint64_t ticks = 0;                            // present: how many ticks had run, when `counters` is set
+        std::uint64_t ticks = 0;  // present, unchanged: how many ticks had run, when `counters` is set
     };
     struct Arrival {
         Micros at;
@@ -54,8 +57,8 @@ public:
     // Input and the moments it arrives, in time order. Input arriving at the
     // very moment a tick falls due comes just after that tick.
     std::deque<Arrival> arrivals;
-    // Input that arrives the moment the n-th present is made (frame 0 is the
-    // first).
+    // Input that arrives the moment the n-th present is made or left out
+    // (frame 0 is the first; left out ones are seen with `counters` set).
     std::map<std::size_t, std::vector<WindowEvent>> after_present;
     // end_process returns instead of ending the process, as on a page.
     bool end_returns = false;
@@ -67,6 +70,10 @@ public:
         calls.push_back({Call::Kind::present, clock, picture.frame(),
                          picture.grey() != nullptr ? std::make_shared<const GreyPicture>(*picture.grey()) : nullptr,
                          counters != nullptr ? counters->ticks : 0});
+        arrive_after_present();
+    }
+
+    void arrive_after_present() {
         const auto then = after_present.find(presents());
         if (then == after_present.end()) return;
         std::deque<Arrival> arriving;
@@ -75,6 +82,7 @@ public:
     }
 
     void wait_for_input(Micros deadline) override {
+        note_unchanged();
         calls.push_back({Call::Kind::sleep, clock});
         if (presents() >= end_after_presents) throw ScriptEnded{};
         if (stall_at >= 0 && clock >= stall_at) {
@@ -107,22 +115,41 @@ public:
         if (!end_returns) throw ProcessEnded{};
     }
 
+    // The presents made and those left out.
     std::size_t presents() const {
         std::size_t count = 0;
-        for (const Call& call : calls) count += call.kind == Call::Kind::present;
+        for (const Call& call : calls) count += call.kind == Call::Kind::present || call.kind == Call::Kind::unchanged;
         return count;
     }
 
-    // The slots presented, in order (holder number - 1; -1 for grey levels).
+    // The slots presented, in order (holder number - 1; -1 for grey levels),
+    // a present left out as the one before it.
     std::vector<int> presented_slots(const ImageHolders& holders) const {
         std::vector<int> slots;
-        for (const Call& call : calls)
+        for (const Call& call : calls) {
+            if (call.kind == Call::Kind::unchanged && !slots.empty()) slots.push_back(slots.back());
             if (call.kind == Call::Kind::present)
                 slots.push_back(call.picture != nullptr ? holders.number_of(*call.picture) - 1 : -1);
+        }
         return slots;
     }
 
 private:
+    // A step presents at most once, and the host waits after every step: a
+    // present counted since the last wait without a call was left out.
+    void note_unchanged() {
+        if (counters == nullptr) return;
+        std::size_t calls_since = 0;
+        for (std::size_t i = calls_seen_; i < calls.size(); ++i) calls_since += calls[i].kind == Call::Kind::present;
+        const bool left_out = counters->presents - presents_seen_ > calls_since;
+        presents_seen_ = counters->presents;
+        if (left_out) calls.push_back({Call::Kind::unchanged, clock, nullptr, nullptr, counters->ticks});
+        calls_seen_ = calls.size();
+        if (left_out) arrive_after_present();
+    }
+    std::uint64_t presents_seen_ = 0;
+    std::size_t calls_seen_ = 0;
+
     void post_arrived() {
         while (!arrivals.empty() && arrivals.front().at <= clock) {
             queue.post(arrivals.front().event);

@@ -84,7 +84,10 @@ struct CountingHandlers final : EventHandlers {
 struct LoopRun {
     FakePlatform platform;
     Trace trace;
+    // Every present, those left out as showing what the one before did
+    // included (as a copy of it).
     std::vector<FakePlatform::Call> presents;
+    std::size_t unchanged = 0;  // presents left out
     std::uint64_t ticks = 0;
     std::size_t sleeps = 0;
 };
@@ -111,6 +114,17 @@ LoopRun scheduled_loop(float k, const std::vector<Arrival>& arrivals, Micros sta
     run.ticks = p.form.counters.ticks;
     run.trace.handled_after = handlers.handled_after;
     for (const auto& call : p.platform.calls) {
+        if (call.kind == FakePlatform::Call::Kind::unchanged) {
+            // Shows what the present before showed.
+            EXPECT_FALSE(run.presents.empty()) << "the first present left out";
+            if (run.presents.empty()) continue;
+            FakePlatform::Call shown = run.presents.back();
+            shown.at = call.at;
+            shown.ticks = call.ticks;
+            ++run.unchanged;
+            run.presents.push_back(shown);
+            run.trace.slots.push_back(run.trace.slots.back());
+        }
         if (call.kind == FakePlatform::Call::Kind::present) {
             run.presents.push_back(call);
             run.trace.slots.push_back(call.picture != nullptr ? p.slot_of(*call.picture) : -1);
@@ -138,7 +152,8 @@ GreyPicture levels_of(const FakePlatform::Call& present, int slot) {
 
 // What each present must show of the plain loop's ticks since the one
 // before: under 9 of them the latest one's frame, from 9 on the average of
-// all their frames. Checks the first `grey_checks` averages pixel by pixel.
+// all their frames, held against the present before when that was grey.
+// Checks the first `grey_checks` averages pixel by pixel.
 void expect_presents_show_the_plain_ticks(const LoopRun& run, const Trace& plain, const std::string& name,
                                           std::size_t grey_checks = SIZE_MAX) {
     std::uint64_t before = 0;
@@ -153,9 +168,10 @@ void expect_presents_show_the_plain_ticks(const LoopRun& run, const Trace& plain
                 << name << ": present " << i << " after tick " << ticks << ", " << since.size() << " since the last";
         } else if (grey_checks > 0) {
             --grey_checks;
-            EXPECT_EQ(
-                first_difference(levels_of(run.presents[i], run.trace.slots[i]), plain_average(frame_table(), since)),
-                "")
+            const GreyPicture* held = i > 0 ? run.presents[i - 1].grey.get() : nullptr;
+            EXPECT_EQ(first_difference(levels_of(run.presents[i], run.trace.slots[i]),
+                                       plain_average(frame_table(), since, held)),
+                      "")
                 << name << ": present " << i << " after tick " << ticks << ", " << since.size() << " since the last";
         }
         before = ticks;
@@ -317,6 +333,34 @@ TEST(MainLoop, RandomPacesAndInputAgreeWithThePlainLoop) {
             return;
         }
     }
+}
+
+TEST(MainLoop, APictureThatChangesNothingIsNotHandedOn) {
+    // Full speed, standing still at full speed, then running at about 14 ms
+    // a tick: the blur settles and the still frame stays, and neither is
+    // drawn again; each tick's new frame is.
+    const std::vector<Arrival> arrivals = {
+        {start + 300'000, key('.')}, {start + 600'000, move(14.7F, 13.6F)}, {start + 600'001, key('+')}};
+    const Micros until = start + 900'000;
+    const Trace plain = plain_loop(0, arrivals, start, until);
+    const LoopRun run = scheduled_loop(0, arrivals, start, until);
+    expect_same_as_plain_loop(run, plain, "settling");
+    std::vector<std::size_t> handed(3), left_out(3);
+    for (std::size_t i = 1; i < run.presents.size(); ++i) {
+        const auto part = static_cast<std::size_t>((run.presents[i].at - start) / 300'000);
+        const bool same = run.presents[i].grey != nullptr
+                              ? run.presents[i - 1].grey != nullptr &&
+                                    run.presents[i].grey->levels == run.presents[i - 1].grey->levels
+                              : run.presents[i].picture == run.presents[i - 1].picture;
+        ++(same ? left_out : handed)[part];
+    }
+    EXPECT_EQ(left_out[0] + left_out[1] + left_out[2], run.unchanged) << "only what changes nothing is left out";
+    EXPECT_LE(handed[0], 3U) << "the blur settles at once";
+    EXPECT_GE(left_out[0], 12U);
+    EXPECT_LE(handed[1], 2U) << "standing still";
+    EXPECT_GE(left_out[1], 15U);
+    EXPECT_GE(handed[2], 15U) << "running";
+    EXPECT_LE(left_out[2], 1U) << "but the refresh before the first tick of the run";
 }
 
 TEST(MainLoop, ThePictureIsOnScreenBeforeALongPause) {

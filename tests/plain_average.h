@@ -1,9 +1,11 @@
 #pragma once
 // The picture that many ticks make on screen, worked out the plain way for
 // the tests to hold the program's blend against: pixel by pixel, the share of
-// the ticks whose frame is white there, in 255ths, rounded half up.
+// the ticks whose frame is white there, in 255ths, rounded half up, or the
+// level the last present showed while the share is within a level of it.
 
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <span>
 #include <string>
@@ -11,8 +13,12 @@
 #include "core/screen_picture.h"
 #include "frames/frame_table.h"
 
-// `slots`: the slot of every tick, in any order.
-inline GreyPicture plain_average(const FrameTable& frames, std::span<const int> slots) {
+// `slots`: the slot of every tick, in any order. `held`: the levels the
+// present before showed, when it was grey: a pixel keeps its level there
+// while its share is less than one level from it (|255 white - level total|
+// < total), and takes its share rounded otherwise.
+inline GreyPicture plain_average(const FrameTable& frames, std::span<const int> slots,
+                                 const GreyPicture* held = nullptr) {
     std::map<int, long long> ticks_of;
     for (const int slot : slots) ++ticks_of[slot];
     GreyPicture grey;
@@ -23,7 +29,12 @@ inline GreyPicture plain_average(const FrameTable& frames, std::span<const int> 
                 total += ticks;
                 if (frames[static_cast<std::size_t>(slot)]->is_white(x, y)) white += ticks;
             }
-            grey.row(y)[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>((510 * white + total) / (2 * total));
+            const auto rounded = static_cast<std::uint8_t>((510 * white + total) / (2 * total));
+            std::uint8_t& level = grey.row(y)[static_cast<std::size_t>(x)];
+            level = rounded;
+            if (held == nullptr) continue;
+            const std::uint8_t before = held->row(y)[static_cast<std::size_t>(x)];
+            if (std::llabs(255 * white - before * total) < total) level = before;
         }
     return grey;
 }

@@ -21,6 +21,7 @@ struct Harness {
     Harness() {
         platform.pumps.resize(53);  // the loading pumps
         platform.end_after_presents = 4;
+        platform.counters = &form.counters;  // a still frame is not presented again
     }
     void loading_pump(int number, std::vector<WindowEvent> events) {
         platform.pumps[static_cast<std::size_t>(number - 1)] = std::move(events);
