@@ -69,36 +69,35 @@ TEST_P(Scenarios, ShowTheirSlots) {
 INSTANTIATE_TEST_SUITE_P(
     Playback, Scenarios,
     testing::Values(
-        Scenario{
-            "no_input_cycles_lift_0",
-            {{1}, {2}, {3}, {4}, {5}, {6}, {7}, {8}, {9}, {10}, {11}, {12}, {13}, {14}, {15}, {16}, {17}, {0}, {1}}},
+        Scenario{"no_input_cycles_lift_0",
+                 {{1}, {2}, {3}, {4}, {5}, {6}, {7}, {8}, {9}, {10}, {11}, {12}, {13}, {14}, {15}, {16}, {17},
+                  {0}, {1}}},
         scenario("minus_at_5_runs_backward", run_up_to(5), {input({key('-')}), {3}, {2}, {1}, {0}, {17}}),
-        scenario("slash_from_start_up_running_steps_back_and_stays", run_up_to(5), {input({key('/')}), {4}, {4}, {4}}),
-        scenario("star_from_start_up_running_steps_forward_and_stays", run_up_to(5), {input({key('*')}), {6}, {6}}),
-        scenario("plus_then_star_stops_the_run", run_up_to(5), {input({key('+')}), {7}, {8, {key('*')}}, {8}, {8}}),
+        scenario("slash_from_start_up_running_steps_back_and_stays", run_up_to(5),
+                 {input({key('/')}), {4}, {4}, {4}}),
+        scenario("star_from_start_up_running_steps_forward_and_stays", run_up_to(5),
+                 {input({key('*')}), {6}, {6}}),
+        scenario("plus_then_star_stops_the_run", run_up_to(5),
+                 {input({key('+')}), {7}, {8, {key('*')}}, {8}, {8}}),
         scenario("comma_and_period_act_as_plus_and_star", run_up_to(5),
                  {input({key(',')}), {7}, {8, {key('.')}}, {8}, {8}}),
         scenario("slash_stops_a_backward_run_at_0", run_up_to(2), {input({key('-')}), {0, {key('/')}}, {0}, {0}}),
-        scenario("minus_then_star_between_ticks_acts_as_star", run_up_to(5), {input({key('-'), key('*')}), {6}, {6}}),
+        scenario("minus_then_star_between_ticks_acts_as_star", run_up_to(5),
+                 {input({key('-'), key('*')}), {6}, {6}}),
         scenario("stepping_from_still", run_up_to(3),
                  {input({key('*')}), {4, {key('*')}}, {5, {key('/')}}, {4, {key('/')}}, {3}}),
         scenario("space_bounces_the_lift", run_up_to(3),
                  {input({key('*')}), {4, {key(' ')}}, {22, {key(' ')}}, {40, {key(' ')}}, {22, {key(' ')}}, {4}}),
-        scenario("lift_change_while_running_shows_at_the_next_phase", run_up_to(5), {input({key(' ')}), {24}, {25}}),
+        scenario("lift_change_while_running_shows_at_the_next_phase", run_up_to(5),
+                 {input({key(' ')}), {24}, {25}}),
         scenario("letters_and_digits_do_nothing", run_up_to(3),
                  {input({key('a'), key('Z'), key('1'), key('9'), key('=')}), {4}, {5}}),
         scenario("mouse_drive_stops_steps_and_click_resumes", run_up_to(2),
-                 {input({key('+')}),
-                  {4},
-                  {5, {click_event()}},
-                  {6, {move(5, 1)}},
-                  {6, {move(5, 2)}},
-                  {7, {move(5, 3)}},
-                  {8, {click_event()}},
-                  {9},
-                  {10}}),
+                 {input({key('+')}), {4}, {5, {click_event()}}, {6, {move(5, 1)}}, {6, {move(5, 2)}},
+                  {7, {move(5, 3)}}, {8, {click_event()}}, {9}, {10}}),
         scenario("mouse_drive_down_up_and_sideways", run_up_to(3),
-                 {input({key('*')}), {4, {click_event(), move(5, 10)}}, {5, {move(5, 8)}}, {4, {move(9, 8)}}, {5}}),
+                 {input({key('*')}), {4, {click_event(), move(5, 10)}}, {5, {move(5, 8)}}, {4, {move(9, 8)}},
+                  {5}}),
         scenario("several_moves_between_ticks_make_one_step_the_last_way", run_up_to(3),
                  {input({key('*')}), {4, {click_event(), move(5, 5), move(5, 6), move(5, 4)}}, {3}, {3}}),
         scenario("keys_still_work_in_mouse_drive_mode", run_up_to(3),
@@ -122,8 +121,8 @@ TEST(ScenarioPace, PointerMovesSetThePauseAndMouseDriveFixesIt) {
     std::vector<Micros> gaps;
     Micros last = -1;
     for (const auto& call : platform.calls) {
-        if (call.kind != FakePlatform::Call::Kind::present && call.kind != FakePlatform::Call::Kind::unchanged)
-            continue;
+        using Kind = FakePlatform::Call::Kind;
+        if (call.kind != Kind::present && call.kind != Kind::unchanged) continue;
         if (last >= 0) gaps.push_back(call.at - last);
         last = call.at;
     }

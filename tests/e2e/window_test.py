@@ -883,12 +883,20 @@ def has_grey(shot):
     return any(level not in (None, 0, 255) for row in picture_levels(shot) for level in row)
 
 
+# How far a level of the full-speed blur may be from a whole turn's average:
+# a present holds a pixel's level while the share of its ticks stays less
+# than one level from it, and a refresh's ticks (some 16,000, never under
+# 2,300) share out over the 18 phases unevenly by up to 4.5 ticks' worth,
+# under half a level.
+BLUR_WITHIN = 1.5
+
+
 def off_the_blur(levels, exact, within=0):
-    """The first pixel more than a rounding (and `within`) away from the
+    """The first pixel BLUR_WITHIN (and `within`) or more away from the
     exact blur, as (x, y, level), or None."""
     for y in range(350):
         for x in range(149):
-            if levels[y][x] is None or abs(levels[y][x] - exact[y][x]) >= 1 + within:
+            if levels[y][x] is None or abs(levels[y][x] - exact[y][x]) >= BLUR_WITHIN + within:
                 return (x, y, levels[y][x])
     return None
 
@@ -896,9 +904,9 @@ def off_the_blur(levels, exact, within=0):
 def check_full_speed_blur(s, refreshes=10, within=0):
     """Near the top-left corner the animation runs as fast as it can, some
     16,000 ticks a refresh: every present shows the average of a whole
-    turn's frames, each pixel at 255 x (the phases white there) / 18,
-    rounded: black where the drawing stands still, grey where its parts
-    move. Once the picture is that blur, it stays so in each of `refreshes`
+    turn's frames, each pixel near 255 x (the phases white there) / 18:
+    black where the drawing stands still, grey where its parts move. Once
+    the picture is that blur, it stays so in each of `refreshes`
     screenshots, a refresh or more apart. `within`: how far a channel may be
     off on a screen with fewer colours."""
     right_after_a_tick(s)  # loading is over: a move now sets the pace
@@ -926,8 +934,9 @@ def check_full_speed_blur(s, refreshes=10, within=0):
     grey = sum(1 for row in white for j in row if 0 < j < 18)
     black = sum(1 for row in white for j in row if j == 0)
     print("%d screenshots at full speed: %d grey pixels where the parts move, %d black where the drawing stands "
-          "still; %d pixel readings one level off the first screenshot's" % (refreshes, grey, black, changed))
+          "still; %d pixel readings off the first screenshot's" % (refreshes, grey, black, changed))
     check(grey > 1000 and black > 500, "too little of the picture moves or stands still: %d, %d" % (grey, black))
+    check(changed == 0, "the blur changed in %d pixel readings over %d screenshots" % (changed, refreshes))
 
 
 def case_full_speed_blur(s):
