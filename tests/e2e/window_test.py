@@ -901,14 +901,16 @@ def off_the_blur(levels, exact, within=0):
     return None
 
 
-def check_full_speed_blur(s, refreshes=10, within=0):
+def check_full_speed_blur(s, refreshes=10, within=0, steady=True):
     """Near the top-left corner the animation runs as fast as it can, some
     16,000 ticks a refresh: every present shows the average of a whole
     turn's frames, each pixel near 255 x (the phases white there) / 18:
     black where the drawing stands still, grey where its parts move. Once
     the picture is that blur, it stays so in each of `refreshes`
     screenshots, a refresh or more apart. `within`: how far a channel may be
-    off on a screen with fewer colours."""
+    off on a screen with fewer colours. `steady`: the blur also stays the
+    same from screenshot to screenshot (where taking them leaves the
+    program's refreshes even)."""
     right_after_a_tick(s)  # loading is over: a move now sets the pace
     size = getattr(s, "window_scale", s.scale)  # of a picture pixel, in the pointer's coordinates
     s.move(3 * size, 3 * size)
@@ -930,13 +932,18 @@ def check_full_speed_blur(s, refreshes=10, within=0):
             x, y, level = off
             raise Failure("screenshot %d, pixel (%d, %d): %s, expected %.2f (white in %d of 18 phases)"
                           % (i, x, y, level, exact[y][x], white[y][x]))
-    changed = sum(1 for levels in shots[1:] for y in range(350) for x in range(149) if levels[y][x] != shots[0][y][x])
+    changed = sum(1 for before, after in zip(shots, shots[1:]) for y in range(350) for x in range(149)
+                  if after[y][x] != before[y][x])
     grey = sum(1 for row in white for j in row if 0 < j < 18)
     black = sum(1 for row in white for j in row if j == 0)
     print("%d screenshots at full speed: %d grey pixels where the parts move, %d black where the drawing stands "
-          "still; %d pixel readings off the first screenshot's" % (refreshes, grey, black, changed))
+          "still; %d pixels changed from one screenshot to the next" % (refreshes, grey, black, changed))
     check(grey > 1000 and black > 500, "too little of the picture moves or stands still: %d, %d" % (grey, black))
-    check(changed == 0, "the blur changed in %d pixel readings over %d screenshots" % (changed, refreshes))
+    # Steady: a level held while its share stays within one level does not
+    # flicker from refresh to refresh; only a refresh that holds far fewer
+    # ticks than the others (a late wake) can move one a level.
+    if steady:
+        check(changed <= grey // 100, "the blur flickers: %d pixels changed over %d screenshots" % (changed, refreshes))
 
 
 def case_full_speed_blur(s):
