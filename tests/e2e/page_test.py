@@ -29,6 +29,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import devtools  # noqa: E402
 import window_test as wt  # noqa: E402
 from window_test import CAPTION, Failure, check, wait_for  # noqa: E402
+from case_runner import run_case  # noqa: E402
 
 ENDED = "Quilmorant has ended. Reload the page to start it again."
 
@@ -729,24 +730,16 @@ def main():
     parser.add_argument("--records", required=True)
     parser.add_argument("--case", required=True)
     args = parser.parse_args()
-    case = globals().get("case_" + args.case)
-    if case is None:
-        sys.exit("no case " + args.case)
-    s = None
-    try:
-        s = Session(args, window=getattr(case, "window", (800, 600)), scale=getattr(case, "scale", 1),
-                    touch=getattr(case, "touch", False), before_load=getattr(case, "before_load", None))
-        case(s)
-    except (Failure, devtools.DevToolsError) as failure:
-        print("FAILED: %s" % failure)
-        if s and s.browser:
+
+    def open_session(case):
+        return Session(args, window=getattr(case, "window", (800, 600)), scale=getattr(case, "scale", 1),
+                       touch=getattr(case, "touch", False), before_load=getattr(case, "before_load", None))
+
+    def tell(s):
+        if s.browser:
             print("Chromium said: %s" % s.browser.output()[-3000:])
-        return 1
-    finally:
-        if s:
-            s.close()
-    print("passed")
-    return 0
+
+    return run_case(globals(), args.case, open_session, (Failure, devtools.DevToolsError), tell)
 
 
 if __name__ == "__main__":

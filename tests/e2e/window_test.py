@@ -20,6 +20,8 @@ import sys
 import tempfile
 import time
 
+from case_runner import run_case
+
 CAPTION = "Quilmorant In 3Lifts SpaceBar+-/*mouse,. ESC"
 WIDTH, HEIGHT = 153, 352
 FACE = (212, 208, 200)
@@ -1325,28 +1327,16 @@ def main():
     parser.add_argument("--xsettings-manager")
     parser.add_argument("--case", required=True)
     args = parser.parse_args()
-    case = globals().get("case_" + args.case)
-    if case is None:
-        sys.exit("no case " + args.case)
-    s = None
-    try:
-        s = Session(args, **getattr(case, "server", {}))
-        case(s)
-    except Failure as failure:
-        print("FAILED: %s" % failure)
-        if s and s.program and s.program.poll() is not None and s.program.stderr:
+
+    def tell(s):
+        if s.program and s.program.poll() is not None and s.program.stderr:
             err = s.program.stderr.read().decode()
             if err:  # not already in the failure
                 print("program stderr: %r" % err)
-        if s:
-            print("Xvfb said: %s" % s.server_log())
-            s.print_notes()
-        return 1
-    finally:
-        if s:
-            s.close()
-    print("passed")
-    return 0
+        print("Xvfb said: %s" % s.server_log())
+        s.print_notes()
+
+    return run_case(globals(), args.case, lambda case: Session(args, **getattr(case, "server", {})), Failure, tell)
 
 
 if __name__ == "__main__":
