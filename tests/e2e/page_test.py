@@ -342,19 +342,11 @@ def case_start_up_pace(s):
     s.start()
     first = first_put_slot(s)
     check(first == 0, "the first picture on the canvas is slot %s, not frame 0" % first)
-    seen = [wait_for(lambda: s.slot(), 5, "the first ticks")]
-    times = [time.monotonic()]
-    while len(seen) < 5:
-        check(time.monotonic() - times[0] < 12, "saw only %s" % seen)
-        now = s.slot()
-        if now is not None and now != seen[-1]:
-            seen.append(now)
-            times.append(time.monotonic())
-    gaps = [b - a for a, b in zip(times[1:], times[2:])]
+    ticked = wait_for(lambda: s.slot(), 5, "the first ticks")
+    check(ticked in (1, 2), "the first tick's picture is slot %d" % ticked)
+    wt.one_frame_a_second(s, ticked, time.monotonic())
     counts = s.counts()
-    print("slots %s, gaps %s s; counts %s" % (seen, ["%.3f" % g for g in gaps], counts))
-    check(seen == list(range(seen[0], seen[0] + 5)) and seen[0] in (1, 2), "start-up order: %s" % seen)
-    check(all(0.8 < g < 1.25 for g in gaps), "about one frame a second: %s" % gaps)
+    print("counts %s" % counts)
     # One tick, one present, one picture put and one animation frame a
     # second (frame 0 is start-up's, put at once, and the frame that shows it
     # is not the loop's), and no timer between ticks.
