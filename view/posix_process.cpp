@@ -36,6 +36,8 @@ void lost_the_display() {
     _exit(1);
 }
 
+void PosixPlatform::end_process() { _exit(0); }
+
 FatalError call_failed(const std::string& call) { return FatalError(call + " failed: " + std::strerror(errno)); }
 
 PosixWait::PosixWait(EventQueue& queue) : queue_(queue) {

@@ -9,6 +9,7 @@
 #include "core/event_queue.h"
 #include "core/fatal_error.h"
 #include "core/platform.h"
+#include "view/desktop_host.h"
 
 // Once, as a platform opens: timer slack of 1 ns, so that waits end within
 // microseconds of their deadline; SIGPIPE ignored, so that a write to a
@@ -56,4 +57,13 @@ private:
     EventQueue& queue_;
     int signals_ = -1;
     int timer_ = -1;
+};
+
+// What every platform on a POSIX host does alike: its clock is
+// monotonic_now(), and its end is at once, with status 0, the display
+// server freeing the window as the connection closes.
+class PosixPlatform : public DesktopPlatform {
+public:
+    Micros now() override { return monotonic_now(); }
+    [[noreturn]] void end_process() override;
 };

@@ -127,8 +127,7 @@ void WaylandInput::pointer_motion(double x, double y, EventQueue& out) {
     pointer_.motion(x, y, out);
 }
 
-void WaylandInput::pointer_button(std::uint32_t button, bool pressed, std::uint32_t time_ms,
-                                  EventQueue& out) {
+void WaylandInput::pointer_button(std::uint32_t button, bool pressed, std::uint32_t time_ms, EventQueue& out) {
     PointerTracker::Button which{};
     if (!area_button(button, which)) return;
     if (pressed)
