@@ -126,15 +126,8 @@ Setting read_setting(BlobReader& in) {
             in.skip_padding_of(length);
             break;
         }
-        case colour: {
-            Colour c{};
-            c.red = in.card16();
-            c.green = in.card16();
-            c.blue = in.card16();
-            c.alpha = in.card16();
-            setting.value = c;
-            break;
-        }
+        // A braced list reads its members in order.
+        case colour: setting.value = Colour{in.card16(), in.card16(), in.card16(), in.card16()}; break;
         default: throw Malformed{};  // its length is unknown, so nothing after it can be read
     }
     return setting;

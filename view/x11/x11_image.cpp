@@ -30,8 +30,7 @@ bool masks_are(const Visual* v, unsigned long red, unsigned long green, unsigned
 
 constexpr bool host_is_little_endian = std::endian::native == std::endian::little;
 
-}  // namespace
-
+// What the screen's visual is, in words for a message.
 std::string describe_visual(const Visual* visual, int depth) {
     static const char* const classes[] = {"StaticGray",  "GrayScale", "StaticColor",
                                           "PseudoColor", "TrueColor", "DirectColor"};
@@ -42,6 +41,8 @@ std::string describe_visual(const Visual* visual, int depth) {
                   visual->green_mask, visual->blue_mask);
     return text;
 }
+
+}  // namespace
 
 X11Image::X11Image(Display* display, Visual* visual, int depth, int width, int height)
     : display_(display), width_(width), height_(height) {

@@ -110,7 +110,6 @@ void X11Platform::State::create_window() {
                            &attributes);
     gc = XCreateGC(display, window, 0, nullptr);
 
-    // Fixed size; no position, so the window manager places it.
     XSizeHints size{};
     size.flags = PMinSize | PMaxSize;
     size.min_width = size.max_width = width;
