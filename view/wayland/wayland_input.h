@@ -11,9 +11,7 @@
 
 #include <cstdint>
 #include <limits>
-#include <span>
 #include <string_view>
-#include <vector>
 
 #include "core/platform.h"
 #include "view/pointer_tracker.h"

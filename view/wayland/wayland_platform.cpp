@@ -1,6 +1,5 @@
 #include "view/wayland/wayland_platform.h"
 
-#include <fcntl.h>
 #include <linux/input-event-codes.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -63,7 +62,6 @@ struct Buffer {
     int scale = 1;
     bool busy = false;       // attached; the compositor has not released it
     da::ShownPicture shown;  // what is painted in its drawing area
-    bool painted = false;    // its client area has been painted at all
 
     ~Buffer() {
         if (buffer != nullptr) wl_buffer_destroy(buffer);
@@ -129,7 +127,6 @@ struct WaylandPlatform::State {
     void connect();
     void create_window();
     void decorate();
-    void wait_for_configure();
     void take_output_changes();
     Buffer* free_buffer();
     void draw();
@@ -497,11 +494,6 @@ void WaylandPlatform::State::decorate() {
     if (title_bar != nullptr) title_bar->show(output_scale, active);
 }
 
-void WaylandPlatform::State::wait_for_configure() {
-    while (!configured)
-        if (wl_display_dispatch(display) < 0) connection_failed(display);
-}
-
 // The buffer scale: the largest scale of the outputs the window is on (of
 // all outputs before it is on any, so the first frame is already crisp);
 // the refresh: the fastest of those outputs'.
@@ -536,6 +528,7 @@ Buffer* WaylandPlatform::State::free_buffer() {
     const ShmBuffer made = new_shm_buffer(shm, w, h);
     b->buffer = made.buffer;
     b->pixels = made.pixels;
+    da::paint_client_area(b->pixels, w, nullptr, b->scale);
     wl_buffer_add_listener(b->buffer, &buffer_listener, b.get());
     buffers.push_back(std::move(b));
     return buffers.back().get();
@@ -557,10 +550,6 @@ void WaylandPlatform::State::draw() {
     Buffer* b = free_buffer();
     if (b == nullptr) return;
     const int pitch = width() * output_scale;
-    if (!b->painted) {
-        da::paint_client_area(b->pixels, pitch, nullptr, s);
-        b->painted = true;
-    }
     if (next) b->shown.paint(b->pixels, pitch, *next, s);
 
     wl_surface_attach(surface, b->buffer, 0, 0);
@@ -614,7 +603,8 @@ WaylandPlatform::WaylandPlatform(int scale, EventQueue& queue)
     s.create_window();
     // The first buffer comes with the first present, so that the window
     // appears with frame 0 in it.
-    s.wait_for_configure();
+    while (!s.configured)
+        if (wl_display_dispatch(s.display) < 0) connection_failed(s.display);
 }
 
 WaylandPlatform::~WaylandPlatform() = default;
