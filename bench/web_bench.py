@@ -38,6 +38,7 @@ import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 import devtools  # noqa: E402
+from page_test import QuietServer  # noqa: E402
 
 ARGS = argparse.ArgumentParser()
 ARGS.add_argument("site")
@@ -76,14 +77,6 @@ class Compressing(http.server.SimpleHTTPRequestHandler):
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
         self.wfile.write(body)
-
-
-class QuietServer(http.server.ThreadingHTTPServer):
-    def handle_error(self, request, client_address):
-        """A browser that drops a request it no longer needs (it navigated
-        away) is no fault of the page's."""
-        if not isinstance(sys.exc_info()[1], ConnectionError):
-            super().handle_error(request, client_address)
 
 
 class Server:

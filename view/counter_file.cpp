@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <cstdlib>
 #include <new>
-#include <utility>
 
 #include "core/fatal_error.h"
 #include "core/main_loop.h"
@@ -32,25 +31,6 @@ FatalError refused(const std::string& path, const std::string& what) {
     return FatalError("QUILMORANT_COUNTERS names " + quoted(path) + ", which is " + what +
                       ": only a new file or a counter file from an earlier run is used");
 }
-
-// Closes the descriptor when the scope ends, keeping errno for the message
-// of whatever failed before.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        const int error = errno;
-        if (fd_ >= 0) close(fd_);
-        errno = error;
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
 
 // The file's first contents: the header, then counts of zero.
 void write_new(int fd, const std::string& path) {

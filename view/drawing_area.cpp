@@ -20,21 +20,15 @@ bool in_inner_area(double px, double py, int scale) {
 namespace {
 
 // Paints window pixel (x, y) of the unscaled window as an s x s block.
-struct BlockPainter {
-    std::span<std::uint32_t> pixels;
-    int pitch;
-    int scale;
-
-    void operator()(int x, int y, std::uint32_t colour) const {
-        for (int row = 0; row < scale; ++row)
-            std::fill_n(pixels.begin() + static_cast<std::ptrdiff_t>((y * scale + row) * pitch + x * scale), scale,
-                        colour);
-    }
-};
+void paint_block(std::span<std::uint32_t> pixels, int pitch, int scale, int x, int y, std::uint32_t colour) {
+    std::uint32_t* at = &pixels[static_cast<std::size_t>(y * scale * pitch + x * scale)];
+    for (int row = 0; row < scale; ++row, at += pitch) std::fill_n(at, scale, colour);
+}
 
 // The classic sunken edge, two lines deep. Its bottom lies below the client
 // area and is never painted.
-void paint_border(const BlockPainter& at) {
+void paint_border(std::span<std::uint32_t> pixels, int pitch, int scale) {
+    const auto at = [&](int x, int y, std::uint32_t colour) { paint_block(pixels, pitch, scale, x, y, colour); };
     const int right = client_width - 1;
     for (int x = 0; x < right; ++x) at(x, 0, shadow);
     for (int y = 0; y < client_height; ++y) at(0, y, shadow);
@@ -88,14 +82,6 @@ const std::uint8_t* levels_of_row(const ScreenPicture& picture, int y, RowLevels
     return scratch.data();
 }
 
-bool same_row(const ScreenPicture& a, const ScreenPicture& b, int y) {
-    if (a.frame() != nullptr && b.frame() != nullptr)
-        return a.frame() == b.frame() ||
-               std::memcmp(a.frame()->row(y).data(), b.frame()->row(y).data(), shown_bytes) == 0;
-    RowLevels scratch_a, scratch_b;
-    return std::memcmp(levels_of_row(a, y, scratch_a), levels_of_row(b, y, scratch_b), shown_width) == 0;
-}
-
 // The columns [first, end) of picture row y where two pictures differ;
 // first == end where they do not.
 struct Columns {
@@ -129,12 +115,6 @@ Rows client_rows(int first, int end, int scale) {
     return {(first + border) * scale, (end + border) * scale};
 }
 
-// Paints picture pixel (x, y) in `colour`, an s x s block.
-void paint_pixel(std::span<std::uint32_t> pixels, int pitch, int scale, int x, int y, std::uint32_t colour) {
-    std::uint32_t* at = &pixels[static_cast<std::size_t>((y + border) * scale * pitch + (x + border) * scale)];
-    for (int row = 0; row < scale; ++row, at += pitch) std::fill_n(at, scale, colour);
-}
-
 // Paints every pixel of `next` that differs from `painted` (nullopt:
 // every pixel), in levels; the way from and to grey pictures. Each changed
 // row of grey levels is copied into `kept` too, when given.
@@ -147,7 +127,8 @@ Rows paint_levels(std::span<std::uint32_t> pixels, int pitch, const ScreenPictur
         const std::uint8_t* have = painted ? levels_of_row(*painted, y, painted_scratch) : nullptr;
         if (have != nullptr && std::memcmp(want, have, shown_width) == 0) continue;
         for (int x = 0; x < shown_width; ++x)
-            if (have == nullptr || want[x] != have[x]) paint_pixel(pixels, pitch, scale, x, y, grey_colour(want[x]));
+            if (have == nullptr || want[x] != have[x])
+                paint_block(pixels, pitch, scale, x + border, y + border, grey_colour(want[x]));
         if (kept != nullptr) std::memcpy(kept->row(y).data(), want, GreyPicture::width);
         first = std::min(first, y);
         end = y + 1;
@@ -159,7 +140,7 @@ Rows paint_levels(std::span<std::uint32_t> pixels, int pitch, const ScreenPictur
 
 void paint_client_area(std::span<std::uint32_t> pixels, int pitch, const Picture* picture, int scale) {
     std::fill(pixels.begin(), pixels.end(), face);
-    paint_border({pixels, pitch, scale});
+    paint_border(pixels, pitch, scale);
     if (picture != nullptr) paint_frame(pixels, pitch, *picture, nullptr, scale);
 }
 
@@ -203,7 +184,8 @@ Rows ShownPicture::rows_changed_by(const ScreenPicture& next, int scale) const {
     if (!shown) return client_rows(0, shown_height, scale);
     int first = shown_height, end = 0;
     for (int y = 0; y < shown_height; ++y) {
-        if (same_row(*shown, next, y)) continue;
+        const Columns changed = changed_columns(*shown, next, y);
+        if (changed.end <= changed.first) continue;
         first = std::min(first, y);
         end = y + 1;
     }

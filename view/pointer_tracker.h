@@ -5,7 +5,6 @@
 // (at the window's scale) and passes on what it appends.
 
 #include <cstdint>
-#include <vector>
 
 #include "core/platform.h"
 

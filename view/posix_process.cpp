@@ -36,27 +36,39 @@ void lost_the_display() {
     _exit(1);
 }
 
+void PosixPlatform::end_process() { _exit(0); }
+
 FatalError call_failed(const std::string& call) { return FatalError(call + " failed: " + std::strerror(errno)); }
 
-PosixWait::PosixWait(EventQueue& queue) : queue_(queue) {
+Descriptor::~Descriptor() {
+    const int error = errno;
+    if (fd_ >= 0) close(fd_);
+    errno = error;
+}
+
+namespace {
+
+// SIGTERM and SIGINT blocked, and a descriptor to read them from.
+int close_signals() {
     sigset_t set;
     sigemptyset(&set);
     sigaddset(&set, SIGTERM);
     sigaddset(&set, SIGINT);
     if (sigprocmask(SIG_BLOCK, &set, nullptr) != 0) throw call_failed("sigprocmask");
-    signals_ = signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
-    if (signals_ < 0) throw call_failed("signalfd");
-    timer_ = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
-    if (timer_ < 0) {
-        close(signals_);
-        throw call_failed("timerfd_create");
-    }
+    const int fd = signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
+    if (fd < 0) throw call_failed("signalfd");
+    return fd;
 }
 
-PosixWait::~PosixWait() {
-    close(signals_);
-    close(timer_);
+int deadline_timer() {
+    const int fd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (fd < 0) throw call_failed("timerfd_create");
+    return fd;
 }
+
+}  // namespace
+
+PosixWait::PosixWait(EventQueue& queue) : queue_(queue), signals_(close_signals()), timer_(deadline_timer()) {}
 
 bool PosixWait::wait(int connection, Micros deadline) {
     const bool sleep = deadline > monotonic_now();
@@ -64,9 +76,9 @@ bool PosixWait::wait(int connection, Micros deadline) {
         // An absolute deadline: it wakes within the timer slack.
         itimerspec at{};
         at.it_value = {static_cast<time_t>(deadline / 1'000'000), static_cast<long>(deadline % 1'000'000) * 1000};
-        if (timerfd_settime(timer_, TFD_TIMER_ABSTIME, &at, nullptr) != 0) throw call_failed("timerfd_settime");
+        if (timerfd_settime(timer_.get(), TFD_TIMER_ABSTIME, &at, nullptr) != 0) throw call_failed("timerfd_settime");
     }
-    pollfd fds[3] = {{connection, POLLIN, 0}, {signals_, POLLIN, 0}, {timer_, POLLIN, 0}};
+    pollfd fds[3] = {{connection, POLLIN, 0}, {signals_.get(), POLLIN, 0}, {timer_.get(), POLLIN, 0}};
     const timespec look{0, 0};
     if (ppoll(fds, sleep ? 3 : 2, sleep ? nullptr : &look, nullptr) < 0) {
         if (errno == EINTR) return false;
@@ -74,7 +86,7 @@ bool PosixWait::wait(int connection, Micros deadline) {
     }
     if (fds[2].revents != 0) {
         std::uint64_t expirations = 0;
-        const ssize_t ignored = read(timer_, &expirations, sizeof expirations);
+        const ssize_t ignored = read(timer_.get(), &expirations, sizeof expirations);
         (void)ignored;
     }
     if (fds[1].revents != 0) read_signals();
@@ -83,7 +95,7 @@ bool PosixWait::wait(int connection, Micros deadline) {
 
 void PosixWait::read_signals() {
     signalfd_siginfo info;
-    while (read(signals_, &info, sizeof info) == static_cast<ssize_t>(sizeof info))
+    while (read(signals_.get(), &info, sizeof info) == static_cast<ssize_t>(sizeof info))
         queue_.post({WindowEvent::Kind::close_request});
 }
 

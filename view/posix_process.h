@@ -5,10 +5,12 @@
 // close signals and a timer.
 
 #include <string>
+#include <utility>
 
 #include "core/event_queue.h"
 #include "core/fatal_error.h"
 #include "core/platform.h"
+#include "view/desktop_host.h"
 
 // Once, as a platform opens: timer slack of 1 ns, so that waits end within
 // microseconds of their deadline; SIGPIPE ignored, so that a write to a
@@ -30,6 +32,22 @@ void write_stderr(const char* text);
 // reason.
 FatalError call_failed(const std::string& call);
 
+// A descriptor the program opened, closed when its owner goes. The close
+// keeps errno, so that a failure's message still gives the reason of the
+// call that failed before it.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor();
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
+
+private:
+    int fd_;
+};
+
 // The wait between steps. SIGTERM and SIGINT are blocked and read from a
 // descriptor instead of interrupting whatever runs; each becomes a close
 // request in the queue. The deadline is a timer of its own, since a poll's
@@ -38,7 +56,6 @@ class PosixWait {
 public:
     // Throws FatalError naming the call that failed.
     explicit PosixWait(EventQueue& queue);
-    ~PosixWait();
     PosixWait(const PosixWait&) = delete;
     PosixWait& operator=(const PosixWait&) = delete;
 
@@ -54,6 +71,15 @@ public:
 
 private:
     EventQueue& queue_;
-    int signals_ = -1;
-    int timer_ = -1;
+    Descriptor signals_;
+    Descriptor timer_;
+};
+
+// What every platform on a POSIX host does alike: its clock is
+// monotonic_now(), and its end is at once, with status 0, the display
+// server freeing the window as the connection closes.
+class PosixPlatform : public DesktopPlatform {
+public:
+    Micros now() override { return monotonic_now(); }
+    [[noreturn]] void end_process() override;
 };

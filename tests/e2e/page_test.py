@@ -29,6 +29,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import devtools  # noqa: E402
 import window_test as wt  # noqa: E402
 from window_test import CAPTION, Failure, check, wait_for  # noqa: E402
+from case_runner import run_case  # noqa: E402
 
 ENDED = "Quilmorant has ended. Reload the page to start it again."
 
@@ -341,19 +342,11 @@ def case_start_up_pace(s):
     s.start()
     first = first_put_slot(s)
     check(first == 0, "the first picture on the canvas is slot %s, not frame 0" % first)
-    seen = [wait_for(lambda: s.slot(), 5, "the first ticks")]
-    times = [time.monotonic()]
-    while len(seen) < 5:
-        check(time.monotonic() - times[0] < 12, "saw only %s" % seen)
-        now = s.slot()
-        if now is not None and now != seen[-1]:
-            seen.append(now)
-            times.append(time.monotonic())
-    gaps = [b - a for a, b in zip(times[1:], times[2:])]
+    ticked = wait_for(lambda: s.slot(), 5, "the first ticks")
+    check(ticked in (1, 2), "the first tick's picture is slot %d" % ticked)
+    wt.one_frame_a_second(s, ticked, time.monotonic())
     counts = s.counts()
-    print("slots %s, gaps %s s; counts %s" % (seen, ["%.3f" % g for g in gaps], counts))
-    check(seen == list(range(seen[0], seen[0] + 5)) and seen[0] in (1, 2), "start-up order: %s" % seen)
-    check(all(0.8 < g < 1.25 for g in gaps), "about one frame a second: %s" % gaps)
+    print("counts %s" % counts)
     # One tick, one present, one picture put and one animation frame a
     # second (frame 0 is start-up's, put at once, and the frame that shows it
     # is not the loop's), and no timer between ticks.
@@ -733,24 +726,16 @@ def main():
     parser.add_argument("--records", required=True)
     parser.add_argument("--case", required=True)
     args = parser.parse_args()
-    case = globals().get("case_" + args.case)
-    if case is None:
-        sys.exit("no case " + args.case)
-    s = None
-    try:
-        s = Session(args, window=getattr(case, "window", (800, 600)), scale=getattr(case, "scale", 1),
-                    touch=getattr(case, "touch", False), before_load=getattr(case, "before_load", None))
-        case(s)
-    except (Failure, devtools.DevToolsError) as failure:
-        print("FAILED: %s" % failure)
-        if s and s.browser:
+
+    def open_session(case):
+        return Session(args, window=getattr(case, "window", (800, 600)), scale=getattr(case, "scale", 1),
+                       touch=getattr(case, "touch", False), before_load=getattr(case, "before_load", None))
+
+    def tell(s):
+        if s.browser:
             print("Chromium said: %s" % s.browser.output()[-3000:])
-        return 1
-    finally:
-        if s:
-            s.close()
-    print("passed")
-    return 0
+
+    return run_case(globals(), args.case, open_session, (Failure, devtools.DevToolsError), tell)
 
 
 if __name__ == "__main__":

@@ -27,6 +27,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import window_test as wt  # noqa: E402
 from window_test import CAPTION, FACE, WIDTH, HEIGHT, Failure, check, wait_for  # noqa: E402
+from case_runner import run_case  # noqa: E402
 
 NOBODY = 65534
 LAYOUT = (1920, 1080)  # the headless output's mode
@@ -684,34 +685,23 @@ def main():
     parser.add_argument("--without-x11", dest="with_x11", action="store_false",
                         help="the program was built without its X11 platform")
     args = parser.parse_args()
-    case = globals().get("case_" + args.case)
-    if case is None:
-        sys.exit("no case " + args.case)
-    s = None
-    try:
-        s = Session(args, scale=2 if args.case == "scale_2" else 1)
-        case(s)
-    except Failure as failure:
-        print("FAILED: %s" % failure)
-        if s and s.program and s.program.poll() is not None and s.program.stderr:
+
+    def tell(s):
+        if s.program and s.program.poll() is not None and s.program.stderr:
             err = s.program.stderr.read()
             err = err.decode() if isinstance(err, bytes) else err
             if err:
                 print("program stderr: %r" % err)
-        if s:
-            print("sway said: %s" % s.server_log())
-            s.print_notes()
-        if s and getattr(s, "last_screenshot", None):
+        print("sway said: %s" % s.server_log())
+        s.print_notes()
+        if getattr(s, "last_screenshot", None):
             path = os.path.join(tempfile.gettempdir(), "quilmorant-wayland-%s.ppm" % args.case)
             with open(path, "wb") as f:
                 f.write(s.last_screenshot)
             print("the last screenshot: %s" % path)
-        return 1
-    finally:
-        if s:
-            s.close()
-    print("passed")
-    return 0
+
+    return run_case(globals(), args.case, lambda case: Session(args, scale=2 if args.case == "scale_2" else 1),
+                    Failure, tell)
 
 
 if __name__ == "__main__":

@@ -20,6 +20,8 @@ import sys
 import tempfile
 import time
 
+from case_runner import run_case
+
 CAPTION = "Quilmorant In 3Lifts SpaceBar+-/*mouse,. ESC"
 WIDTH, HEIGHT = 153, 352
 FACE = (212, 208, 200)
@@ -559,11 +561,7 @@ def check_border(shot, within=0):
 
 def case_start_up_pace(s):
     """From start-up the animation runs forward through lift 0 at one frame a
-    second. A change of the picture is only known to lie between two
-    screenshots, so each gap between changes is a span, and every span must
-    allow 0.8 to 1.4 s; so must the span of the mean gap, which narrows with
-    every change seen, until it is known to 0.2 s: slow screenshots only make
-    the case watch longer."""
+    second."""
     s.start()
     cpu_start = process_cpu(s.program.pid)
     first, first_back = wait_for(lambda: s.slot(), 5, "the first ticks"), time.monotonic()
@@ -571,6 +569,18 @@ def case_start_up_pace(s):
     # first one right after loading.
     check(first <= 1 + int(first_back - s.started_at),
           "slot %d on the screen %.2f s after the start" % (first, first_back - s.started_at))
+    one_frame_a_second(s, first, first_back)
+    print("processor %.3f s over %.1f s" % (process_cpu(s.program.pid) - cpu_start, time.monotonic() - first_back))
+
+
+def one_frame_a_second(s, first, first_back):
+    """Watches the animation step forward from `first`, seen on the screen at
+    `first_back`, and checks that it steps once a second. A change of the
+    picture is only known to lie between two screenshots, so each gap
+    between changes is a span, and every span must allow 0.8 to 1.4 s; so
+    must the span of the mean gap, which narrows with every change seen,
+    until it is known to 0.2 s: slow screenshots only make the case watch
+    longer. Returns the slots seen after `first`."""
     seen, spans, last, after, mean = [], [], first, first_back, (0.0, float("inf"))
     while len(spans) < 4 or mean[1] - mean[0] > 0.2:  # three gaps at least
         check(len(seen) < 16, "too slow screenshots to time the frames: changes within %s" % spans)
@@ -587,12 +597,12 @@ def case_start_up_pace(s):
                 gaps = len(spans) - 1
                 mean = ((spans[-1][0] - spans[0][1]) / gaps, (spans[-1][1] - spans[0][0]) / gaps)
         last, after = now, asked
-    cpu = process_cpu(s.program.pid) - cpu_start
     gaps = [(b[0] - a[1], b[1] - a[0]) for a, b in zip(spans, spans[1:])]
-    print("slots %s, gaps between frames %s s, the mean %.3f..%.3f s, processor %.3f s over %.1f s"
-          % ([first] + seen, ["%.3f..%.3f" % g for g in gaps], mean[0], mean[1], cpu, time.monotonic() - first_back))
+    print("slots %s, gaps between frames %s s, the mean %.3f..%.3f s"
+          % ([first] + seen, ["%.3f..%.3f" % g for g in gaps], mean[0], mean[1]))
     check(all(high > 0.8 and low < 1.4 for low, high in gaps + [mean]), "about one frame a second: %s, the mean %s"
           % (gaps, mean))
+    return seen
 
 
 def process_cpu(pid):
@@ -1341,28 +1351,16 @@ def main():
     parser.add_argument("--xsettings-manager")
     parser.add_argument("--case", required=True)
     args = parser.parse_args()
-    case = globals().get("case_" + args.case)
-    if case is None:
-        sys.exit("no case " + args.case)
-    s = None
-    try:
-        s = Session(args, **getattr(case, "server", {}))
-        case(s)
-    except Failure as failure:
-        print("FAILED: %s" % failure)
-        if s and s.program and s.program.poll() is not None and s.program.stderr:
+
+    def tell(s):
+        if s.program and s.program.poll() is not None and s.program.stderr:
             err = s.program.stderr.read().decode()
             if err:  # not already in the failure
                 print("program stderr: %r" % err)
-        if s:
-            print("Xvfb said: %s" % s.server_log())
-            s.print_notes()
-        return 1
-    finally:
-        if s:
-            s.close()
-    print("passed")
-    return 0
+        print("Xvfb said: %s" % s.server_log())
+        s.print_notes()
+
+    return run_case(globals(), args.case, lambda case: Session(args, **getattr(case, "server", {})), Failure, tell)
 
 
 if __name__ == "__main__":

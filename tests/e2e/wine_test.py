@@ -27,6 +27,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import window_test as wt  # noqa: E402
 from window_test import CAPTION, WIDTH, HEIGHT, Failure, check, wait_for  # noqa: E402
+from case_runner import run_case  # noqa: E402
 
 WINE = "/usr/lib/wine/wine64"          # the loader itself: Debian's wrapper only adds a hint about 32-bit Wine
 WINESERVER = "/usr/lib/wine/wineserver64"
@@ -525,28 +526,17 @@ def main():
             print("FAILED: %s" % failure)
             return 1
         return 0
-    case = globals().get("case_" + args.case)
-    if case is None:
-        sys.exit("no case " + args.case)
-    s = None
-    try:
-        s = WineSession(args, **getattr(case, "session", {}))
-        case(s)
-    except Failure as failure:
-        print("FAILED: %s" % failure)
-        if s and s.program and s.program.poll() is not None:
+
+    def tell(s):
+        if s.program and s.program.poll() is not None:
             s.program.stderr.seek(0)
             err = s.program.stderr.read().decode(errors="replace")
             if err:
                 print("program stderr: %r" % err)
-        if s:
-            print("Xvfb said: %s" % s.server_log())
-        return 1
-    finally:
-        if s:
-            s.close()
-    print("passed")
-    return 0
+        print("Xvfb said: %s" % s.server_log())
+
+    return run_case(globals(), args.case, lambda case: WineSession(args, **getattr(case, "session", {})), Failure,
+                    tell)
 
 
 if __name__ == "__main__":

@@ -30,35 +30,29 @@ WaylandInput::~WaylandInput() {
     xkb_context_unref(context_);
 }
 
-namespace {
-
-bool take_keymap(xkb_keymap* keymap, xkb_keymap*& keymap_slot, xkb_state*& state_slot) {
-    xkb_state* state = keymap != nullptr ? xkb_state_new(keymap) : nullptr;
-    xkb_state_unref(state_slot);
-    xkb_keymap_unref(keymap_slot);
-    keymap_slot = state != nullptr ? keymap : nullptr;
-    if (state == nullptr) xkb_keymap_unref(keymap);
-    state_slot = state;
-    return state != nullptr;
-}
-
-}  // namespace
-
 bool WaylandInput::set_keymap(std::string_view text) {
-    stop_repeat();
     if (context_ == nullptr) return false;
     // wl_keyboard's keymap is a C string; its size counts the final NUL.
     while (!text.empty() && text.back() == '\0') text.remove_suffix(1);
-    xkb_keymap* keymap = xkb_keymap_new_from_buffer(context_, text.data(), text.size(), XKB_KEYMAP_FORMAT_TEXT_V1,
-                                                    XKB_KEYMAP_COMPILE_NO_FLAGS);
-    return take_keymap(keymap, keymap_, state_);
+    return take_keymap(xkb_keymap_new_from_buffer(context_, text.data(), text.size(), XKB_KEYMAP_FORMAT_TEXT_V1,
+                                                  XKB_KEYMAP_COMPILE_NO_FLAGS));
 }
 
 bool WaylandInput::set_keymap_from_names(const char* layout, const char* variant) {
-    stop_repeat();
     if (context_ == nullptr) return false;
     const xkb_rule_names names{nullptr, nullptr, layout, variant, nullptr};
-    return take_keymap(xkb_keymap_new_from_names(context_, &names, XKB_KEYMAP_COMPILE_NO_FLAGS), keymap_, state_);
+    return take_keymap(xkb_keymap_new_from_names(context_, &names, XKB_KEYMAP_COMPILE_NO_FLAGS));
+}
+
+bool WaylandInput::take_keymap(xkb_keymap* keymap) {
+    stop_repeat();
+    xkb_state* state = keymap != nullptr ? xkb_state_new(keymap) : nullptr;
+    if (state == nullptr) xkb_keymap_unref(keymap);
+    xkb_state_unref(state_);
+    xkb_keymap_unref(keymap_);
+    keymap_ = state != nullptr ? keymap : nullptr;
+    state_ = state;
+    return state != nullptr;
 }
 
 void WaylandInput::modifiers(std::uint32_t depressed, std::uint32_t latched, std::uint32_t locked,
@@ -127,8 +121,7 @@ void WaylandInput::pointer_motion(double x, double y, EventQueue& out) {
     pointer_.motion(x, y, out);
 }
 
-void WaylandInput::pointer_button(std::uint32_t button, bool pressed, std::uint32_t time_ms,
-                                  EventQueue& out) {
+void WaylandInput::pointer_button(std::uint32_t button, bool pressed, std::uint32_t time_ms, EventQueue& out) {
     PointerTracker::Button which{};
     if (!area_button(button, which)) return;
     if (pressed)

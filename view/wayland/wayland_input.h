@@ -11,9 +11,7 @@
 
 #include <cstdint>
 #include <limits>
-#include <span>
 #include <string_view>
-#include <vector>
 
 #include "core/platform.h"
 #include "view/pointer_tracker.h"
@@ -63,6 +61,9 @@ public:
     void pointer_gone();
 
 private:
+    // Keys type through `keymap` from now on, or, when it is null or has no
+    // state, through none; false then.
+    bool take_keymap(xkb_keymap* keymap);
     void type(std::uint32_t key, EventQueue& out) const;
     void stop_repeat() { repeat_at_ = no_repeat; }
 

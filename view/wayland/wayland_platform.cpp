@@ -1,6 +1,5 @@
 #include "view/wayland/wayland_platform.h"
 
-#include <fcntl.h>
 #include <linux/input-event-codes.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -59,16 +58,14 @@ struct Output {
 struct Buffer {
     WaylandPlatform::State* platform = nullptr;
     wl_buffer* buffer = nullptr;
-    std::uint32_t* pixels = nullptr;
-    std::size_t bytes = 0;
+    std::span<std::uint32_t> pixels;
     int scale = 1;
     bool busy = false;       // attached; the compositor has not released it
     da::ShownPicture shown;  // what is painted in its drawing area
-    bool painted = false;    // its client area has been painted at all
 
     ~Buffer() {
         if (buffer != nullptr) wl_buffer_destroy(buffer);
-        if (pixels != nullptr) munmap(pixels, bytes);
+        if (!pixels.empty()) munmap(pixels.data(), pixels.size_bytes());
     }
 };
 
@@ -130,7 +127,6 @@ struct WaylandPlatform::State {
     void connect();
     void create_window();
     void decorate();
-    void wait_for_configure();
     void take_output_changes();
     Buffer* free_buffer();
     void draw();
@@ -143,6 +139,10 @@ struct WaylandPlatform::State {
 namespace {
 
 using State = WaylandPlatform::State;
+
+// An event the window has no use for: a listener needs a handler all the same.
+template <class... Arguments>
+void ignore(void*, Arguments...) {}
 
 void on_ping(void*, xdg_wm_base* base, std::uint32_t serial) { xdg_wm_base_pong(base, serial); }
 const xdg_wm_base_listener wm_base_listener{on_ping};
@@ -182,21 +182,18 @@ void on_decoration_configure(void* data, zxdg_toplevel_decoration_v1*, std::uint
 }
 const zxdg_toplevel_decoration_v1_listener decoration_listener{on_decoration_configure};
 
-void on_output_geometry(void*, wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                        const char*, const char*, std::int32_t) {}
 void on_output_mode(void* data, wl_output*, std::uint32_t flags, std::int32_t, std::int32_t, std::int32_t refresh) {
     if ((flags & WL_OUTPUT_MODE_CURRENT) != 0) static_cast<Output*>(data)->refresh_mhz = refresh;
 }
-void on_output_done(void*, wl_output*) {}
 void on_output_scale(void* data, wl_output*, std::int32_t factor) {
     static_cast<Output*>(data)->scale = std::clamp(factor, 1, 8);
 }
 // Bound at version 2: name and description never come.
 const wl_output_listener output_listener = [] {
     wl_output_listener l{};
-    l.geometry = on_output_geometry;
+    l.geometry = ignore;
     l.mode = on_output_mode;
-    l.done = on_output_done;
+    l.done = ignore;
     l.scale = on_output_scale;
     return l;
 }();
@@ -295,33 +292,32 @@ void on_button(void* data, wl_pointer*, std::uint32_t serial, std::uint32_t time
         seat.platform->input.pointer_button(button, state == WL_POINTER_BUTTON_STATE_PRESSED, time,
                                             seat.platform->queue);
 }
-// The wheel steps nothing; a seat of version 5 sends these all the same.
-void on_axis(void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {}
-void on_pointer_frame(void*, wl_pointer*) {}
-void on_axis_source(void*, wl_pointer*, std::uint32_t) {}
-void on_axis_stop(void*, wl_pointer*, std::uint32_t, std::uint32_t) {}
-void on_axis_discrete(void*, wl_pointer*, std::uint32_t, std::int32_t) {}
-const wl_pointer_listener pointer_listener{on_pointer_enter, on_pointer_leave, on_motion,    on_button,        on_axis,
-                                           on_pointer_frame, on_axis_source,   on_axis_stop, on_axis_discrete, nullptr};
+// The wheel steps nothing; a seat of version 5 sends its events all the same.
+const wl_pointer_listener pointer_listener{on_pointer_enter, on_pointer_leave, on_motion, on_button, ignore,
+                                           ignore,           ignore,           ignore,    ignore,    nullptr};
 
 // ---- seat ----
 
+// A device or seat goes by its release request where its version has one,
+// else by a destroy the compositor never hears of.
+template <class Proxy>
+void release(Proxy* proxy, std::uint32_t release_since, void (*release_request)(Proxy*), void (*destroy)(Proxy*)) {
+    if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(proxy)) >= release_since)
+        release_request(proxy);
+    else
+        destroy(proxy);
+}
+
 void release_keyboard(Seat& seat) {
     if (seat.keyboard == nullptr) return;
-    if (wl_keyboard_get_version(seat.keyboard) >= WL_KEYBOARD_RELEASE_SINCE_VERSION)
-        wl_keyboard_release(seat.keyboard);
-    else
-        wl_keyboard_destroy(seat.keyboard);
+    release(seat.keyboard, WL_KEYBOARD_RELEASE_SINCE_VERSION, wl_keyboard_release, wl_keyboard_destroy);
     seat.keyboard = nullptr;
     seat.platform->input.keyboard_gone();
 }
 
 void release_pointer(Seat& seat) {
     if (seat.pointer == nullptr) return;
-    if (wl_pointer_get_version(seat.pointer) >= WL_POINTER_RELEASE_SINCE_VERSION)
-        wl_pointer_release(seat.pointer);
-    else
-        wl_pointer_destroy(seat.pointer);
+    release(seat.pointer, WL_POINTER_RELEASE_SINCE_VERSION, wl_pointer_release, wl_pointer_destroy);
     seat.pointer = nullptr;
     seat.pointer_on_window = false;
     seat.pointer_on_title_bar = false;
@@ -346,16 +342,12 @@ void on_capabilities(void* data, wl_seat* wl_seat, std::uint32_t caps) {
         release_pointer(seat);
     }
 }
-void on_seat_name(void*, wl_seat*, const char*) {}
-const wl_seat_listener seat_listener{on_capabilities, on_seat_name};
+const wl_seat_listener seat_listener{on_capabilities, ignore};
 
 void destroy_seat(Seat& seat) {
     release_keyboard(seat);
     release_pointer(seat);
-    if (wl_seat_get_version(seat.seat) >= WL_SEAT_RELEASE_SINCE_VERSION)
-        wl_seat_release(seat.seat);
-    else
-        wl_seat_destroy(seat.seat);
+    release(seat.seat, WL_SEAT_RELEASE_SINCE_VERSION, wl_seat_release, wl_seat_destroy);
 }
 
 // ---- registry ----
@@ -488,9 +480,8 @@ void WaylandPlatform::State::create_window() {
 // floats the window at its size.
 void WaylandPlatform::State::decorate() {
     if (own_title_bar && title_bar == nullptr)
-        title_bar =
-            std::make_unique<WaylandTitleBar>(compositor, subcompositor, shm, surface, window_identity::caption,
-                                              width(), window_scale);
+        title_bar = std::make_unique<WaylandTitleBar>(compositor, subcompositor, shm, surface, window_identity::caption,
+                                                      width(), window_scale);
     else if (!own_title_bar)
         title_bar.reset();
     const int bar = title_bar != nullptr ? title_bar->height() : 0;
@@ -501,11 +492,6 @@ void WaylandPlatform::State::decorate() {
         toplevel_sized_for_bar = bar;
     }
     if (title_bar != nullptr) title_bar->show(output_scale, active);
-}
-
-void WaylandPlatform::State::wait_for_configure() {
-    while (!configured)
-        if (wl_display_dispatch(display) < 0) connection_failed(display);
 }
 
 // The buffer scale: the largest scale of the outputs the window is on (of
@@ -541,8 +527,8 @@ Buffer* WaylandPlatform::State::free_buffer() {
     b->scale = scale();
     const ShmBuffer made = new_shm_buffer(shm, w, h);
     b->buffer = made.buffer;
-    b->pixels = made.pixels.data();
-    b->bytes = made.pixels.size_bytes();
+    b->pixels = made.pixels;
+    da::paint_client_area(b->pixels, w, nullptr, b->scale);
     wl_buffer_add_listener(b->buffer, &buffer_listener, b.get());
     buffers.push_back(std::move(b));
     return buffers.back().get();
@@ -564,12 +550,7 @@ void WaylandPlatform::State::draw() {
     Buffer* b = free_buffer();
     if (b == nullptr) return;
     const int pitch = width() * output_scale;
-    const std::span<std::uint32_t> pixels(b->pixels, b->bytes / 4);
-    if (!b->painted) {
-        da::paint_client_area(pixels, pitch, nullptr, s);
-        b->painted = true;
-    }
-    if (next) b->shown.paint(pixels, pitch, *next, s);
+    if (next) b->shown.paint(b->pixels, pitch, *next, s);
 
     wl_surface_attach(surface, b->buffer, 0, 0);
     wl_surface_set_buffer_scale(surface, output_scale);
@@ -622,12 +603,11 @@ WaylandPlatform::WaylandPlatform(int scale, EventQueue& queue)
     s.create_window();
     // The first buffer comes with the first present, so that the window
     // appears with frame 0 in it.
-    s.wait_for_configure();
+    while (!s.configured)
+        if (wl_display_dispatch(s.display) < 0) connection_failed(s.display);
 }
 
 WaylandPlatform::~WaylandPlatform() = default;
-
-Micros WaylandPlatform::now() { return monotonic_now(); }
 
 Micros WaylandPlatform::refresh_period() { return s_->refresh; }
 
@@ -662,9 +642,4 @@ void WaylandPlatform::clear_window() {
     // The drawing area, docked and taller than the client area, covers all
     // of it: no pixel of the window's own surface shows, so none changes.
     static_assert(da::first_uncovered_row == da::client_height);
-}
-
-[[noreturn]] void WaylandPlatform::end_process() {
-    // At once: the compositor frees the window when the connection closes.
-    _exit(0);
 }

@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "core/event_queue.h"
-#include "view/desktop_host.h"
+#include "view/posix_process.h"
 
-class WaylandPlatform final : public DesktopPlatform {
+class WaylandPlatform final : public PosixPlatform {
 public:
     // Connects to $WAYLAND_DISPLAY and maps the window Form1, its size
     // `scale` (0: 1) times the client area, drawn at the output's own
@@ -20,13 +20,11 @@ public:
     WaylandPlatform(const WaylandPlatform&) = delete;
     WaylandPlatform& operator=(const WaylandPlatform&) = delete;
 
-    Micros now() override;
     Micros refresh_period() override;
     void present(const ScreenPicture& picture) override;
     void read_input() override;
     void wait_for_input(Micros deadline) override;
     void clear_window() override;
-    [[noreturn]] void end_process() override;
 
     struct State;
 

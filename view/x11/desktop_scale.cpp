@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "view/x11/x11_errors.h"
+
 namespace desktop_scale {
 
 namespace {
@@ -124,15 +126,8 @@ Setting read_setting(BlobReader& in) {
             in.skip_padding_of(length);
             break;
         }
-        case colour: {
-            Colour c{};
-            c.red = in.card16();
-            c.green = in.card16();
-            c.blue = in.card16();
-            c.alpha = in.card16();
-            setting.value = c;
-            break;
-        }
+        // A braced list reads its members in order.
+        case colour: setting.value = Colour{in.card16(), in.card16(), in.card16(), in.card16()}; break;
         default: throw Malformed{};  // its length is unknown, so nothing after it can be read
     }
     return setting;
@@ -164,28 +159,6 @@ std::vector<std::uint8_t> bytes_of_property(Display* display, Window window, Ato
     if (data != nullptr) XFree(data);
     return bytes;
 }
-
-// X errors from the reads: the settings manager's window may be destroyed
-// between asking who owns the selection and reading its property.
-int ignore_error(Display*, XErrorEvent*) { return 0; }
-
-class ErrorsIgnored {
-public:
-    explicit ErrorsIgnored(Display* display) : display_(display) {
-        XSync(display_, False);  // earlier requests' errors stay the display's own
-        previous_ = XSetErrorHandler(ignore_error);
-    }
-    ~ErrorsIgnored() {
-        XSync(display_, False);
-        XSetErrorHandler(previous_);
-    }
-    ErrorsIgnored(const ErrorsIgnored&) = delete;
-    ErrorsIgnored& operator=(const ErrorsIgnored&) = delete;
-
-private:
-    Display* display_;
-    int (*previous_)(Display*, XErrorEvent*) = nullptr;
-};
 
 }  // namespace
 
@@ -244,15 +217,16 @@ int choose_scale(std::string_view resource_manager, std::span<const std::uint8_t
 
 int desktop_scale(Display* display) {
     std::vector<std::uint8_t> resources, xsettings;
-    {
-        const ErrorsIgnored guard(display);
+    // The settings manager's window may be destroyed between asking who
+    // owns the selection and reading its property: no settings then.
+    x_error_of(display, [&] {
         resources = bytes_of_property(display, DefaultRootWindow(display), XA_RESOURCE_MANAGER);
         char selection[32];
         std::snprintf(selection, sizeof selection, "_XSETTINGS_S%d", DefaultScreen(display));
         const Window manager = XGetSelectionOwner(display, XInternAtom(display, selection, False));
         if (manager != None)
             xsettings = bytes_of_property(display, manager, XInternAtom(display, "_XSETTINGS_SETTINGS", False));
-    }
+    });
     const std::string_view resource_text(reinterpret_cast<const char*>(resources.data()), resources.size());
     return choose_scale(resource_text, xsettings, std::getenv("GDK_SCALE"));
 }

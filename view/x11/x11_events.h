@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
 #include "core/platform.h"
 #include "view/pointer_tracker.h"

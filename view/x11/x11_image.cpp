@@ -4,12 +4,13 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "core/fatal_error.h"
 #include "view/platform_unavailable.h"
+#include "view/x11/x11_errors.h"
 
 namespace {
 
@@ -27,23 +28,9 @@ bool masks_are(const Visual* v, unsigned long red, unsigned long green, unsigned
     return v->red_mask == red && v->green_mask == green && v->blue_mask == blue;
 }
 
-// Errors a shared-memory attach may draw from a server that cannot reach the
-// segment (a remote one, or one in another IPC namespace).
-int attach_error = 0;
-int note_attach_error(Display*, XErrorEvent* e) {
-    attach_error = e->error_code;
-    return 0;
-}
+constexpr bool host_is_little_endian = std::endian::native == std::endian::little;
 
-bool host_is_little_endian() {
-    const std::uint16_t one = 1;
-    std::uint8_t first = 0;
-    std::memcpy(&first, &one, 1);
-    return first == 1;
-}
-
-}  // namespace
-
+// What the screen's visual is, in words for a message.
 std::string describe_visual(const Visual* visual, int depth) {
     static const char* const classes[] = {"StaticGray",  "GrayScale", "StaticColor",
                                           "PseudoColor", "TrueColor", "DirectColor"};
@@ -55,6 +42,8 @@ std::string describe_visual(const Visual* visual, int depth) {
     return text;
 }
 
+}  // namespace
+
 X11Image::X11Image(Display* display, Visual* visual, int depth, int width, int height)
     : display_(display), width_(width), height_(height) {
     const int bits = bits_per_pixel(display, depth);
@@ -64,11 +53,11 @@ X11Image::X11Image(Display* display, Visual* visual, int depth, int width, int h
         bytes_per_pixel_ = 2;
     else
         throw PlatformUnavailable("cannot draw on the screen's " + describe_visual(visual, depth) +
-                         " (it takes TrueColor with 32-bit xRGB or 16-bit RGB 565 pixels)");
+                                  " (it takes TrueColor with 32-bit xRGB or 16-bit RGB 565 pixels)");
 
     // The server reads a shared image in its own byte order, with no
     // conversion: share only when that is this machine's.
-    const bool same_order = (ImageByteOrder(display) == LSBFirst) == host_is_little_endian();
+    const bool same_order = (ImageByteOrder(display) == LSBFirst) == host_is_little_endian;
     if (same_order && XShmQueryExtension(display)) attach_shared_memory(visual, depth);
 
     if (image_ == nullptr) {
@@ -84,7 +73,7 @@ X11Image::X11Image(Display* display, Visual* visual, int depth, int width, int h
             throw FatalError("XCreateImage failed for a " + std::to_string(width) + " x " + std::to_string(height) +
                              " image");
         }
-        image_->byte_order = host_is_little_endian() ? LSBFirst : MSBFirst;
+        image_->byte_order = host_is_little_endian ? LSBFirst : MSBFirst;
     }
 
     if (bytes_per_pixel_ == 4) {
@@ -111,17 +100,9 @@ void X11Image::attach_shared_memory(Visual* visual, int depth) {
     segment_.shmaddr = image->data = static_cast<char*>(shmat(segment_.shmid, nullptr, 0));
     segment_.readOnly = True;
     bool attached = segment_.shmaddr != reinterpret_cast<char*>(-1);
-    if (attached) {
-        // One round trip, once: the only way to learn whether the server
-        // could reach the segment.
-        XSync(display_, False);
-        attach_error = 0;
-        XErrorHandler previous = XSetErrorHandler(note_attach_error);
-        XShmAttach(display_, &segment_);
-        XSync(display_, False);
-        XSetErrorHandler(previous);
-        attached = attach_error == 0;
-    }
+    // A round trip, once: the only way to learn whether the server could
+    // reach the segment (a remote one, or one in another IPC namespace, cannot).
+    if (attached) attached = x_error_of(display_, [&] { XShmAttach(display_, &segment_); }) == 0;
     // Marked for removal now, so that it goes when both sides let go of it,
     // however the process ends.
     shmctl(segment_.shmid, IPC_RMID, nullptr);

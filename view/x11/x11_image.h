@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <span>
-#include <string>
 #include <vector>
 
 #include "view/drawing_area.h"
@@ -40,8 +39,6 @@ public:
         if (in_flight_ > 0) --in_flight_;
     }
 
-    bool shared() const { return shared_; }
-
 private:
     void attach_shared_memory(Visual* visual, int depth);
     void convert_rows(drawing_area::Rows rows);
@@ -58,7 +55,3 @@ private:
     std::span<std::uint32_t> canvas_;
     int pitch_ = 0;
 };
-
-// What the screen's visual is, in words for a message: "visual 0x21, depth
-// 8, PseudoColor".
-std::string describe_visual(const Visual* visual, int depth);

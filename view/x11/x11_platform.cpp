@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "core/fatal_error.h"
 #include "view/drawing_area.h"
 #include "view/platform_unavailable.h"
 #include "view/posix_process.h"
@@ -43,16 +42,6 @@ int report_refused_request(Display* display, XErrorEvent* e) {
                   e->minor_code, reason);
     write_stderr(text);
     _exit(1);
-}
-
-[[noreturn]] void cannot_open(const char* name, int error) {
-    std::string why;
-    if (name == nullptr || *name == '\0')
-        why = "DISPLAY is not set";
-    else
-        why = std::string("XOpenDisplay(\"") + name +
-              "\") failed: " + (error != 0 ? std::string(std::strerror(error)) : "no X server answers there");
-    throw PlatformUnavailable(why);
 }
 
 // _NET_WM_ICON: for each size, width, height, then ARGB pixels, each a long.
@@ -90,6 +79,11 @@ struct X11Platform::State {
     void show_window();
     void measure_refresh();
     void handle(XEvent& ev);
+    void handle_next_event() {
+        XEvent ev;
+        XNextEvent(display, &ev);
+        handle(ev);
+    }
     void read_connection();
     void wait_until_image_is_free();
     void put(da::Rows rows) { image->put(window, gc, rows); }
@@ -116,30 +110,22 @@ void X11Platform::State::create_window() {
                            &attributes);
     gc = XCreateGC(display, window, 0, nullptr);
 
-    // Fixed size; no position, so the window manager places it.
-    XSizeHints* size = XAllocSizeHints();
-    XWMHints* wm = XAllocWMHints();
-    XClassHint* class_hint = XAllocClassHint();
-    if (size == nullptr || wm == nullptr || class_hint == nullptr)
-        throw FatalError("out of memory for the window's hints");
-    size->flags = PMinSize | PMaxSize;
-    size->min_width = size->max_width = width;
-    size->min_height = size->max_height = height;
-    wm->flags = InputHint | StateHint;
-    wm->input = True;
-    wm->initial_state = NormalState;
+    XSizeHints size{};
+    size.flags = PMinSize | PMaxSize;
+    size.min_width = size.max_width = width;
+    size.min_height = size.max_height = height;
+    XWMHints wm{};
+    wm.flags = InputHint | StateHint;
+    wm.input = True;
+    wm.initial_state = NormalState;
     std::string name = window_identity::app_id;
-    class_hint->res_name = name.data();
-    class_hint->res_class = name.data();
+    XClassHint class_hint{name.data(), name.data()};
     std::string title = caption;
     XTextProperty title_property{};
     char* title_list[] = {title.data()};
     XStringListToTextProperty(title_list, 1, &title_property);
-    XSetWMProperties(display, window, &title_property, &title_property, nullptr, 0, size, wm, class_hint);
+    XSetWMProperties(display, window, &title_property, &title_property, nullptr, 0, &size, &wm, &class_hint);
     XFree(title_property.value);
-    XFree(size);
-    XFree(wm);
-    XFree(class_hint);
 
     const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
     XChangeProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), utf8, 8, PropModeReplace,
@@ -212,30 +198,25 @@ void X11Platform::State::read_connection() {
     // has arrived: on the socket, and those the library read while waiting
     // for a reply, which the socket no longer shows. A closed connection
     // ends the program through the lost-display handler.
-    while (XPending(display) > 0) {
-        XEvent ev;
-        XNextEvent(display, &ev);
-        handle(ev);
-    }
+    while (XPending(display) > 0) handle_next_event();
 }
 
 void X11Platform::State::wait_until_image_is_free() {
     // Only when the server has not yet read the last shared put, which a
     // refresh later it almost always has.
-    while (image->busy()) {
-        XEvent ev;
-        XNextEvent(display, &ev);
-        handle(ev);
-    }
+    while (image->busy()) handle_next_event();
 }
 
 X11Platform::X11Platform(int scale, EventQueue& queue) : s_(std::make_unique<State>(queue)) {
     prepare_process();
     State& s = *s_;
     const char* name = std::getenv("DISPLAY");
+    if (name == nullptr || *name == '\0') throw PlatformUnavailable("DISPLAY is not set");
     errno = 0;
     s.display = XOpenDisplay(nullptr);
-    if (s.display == nullptr) cannot_open(name, errno);
+    if (s.display == nullptr)
+        throw PlatformUnavailable(std::string("XOpenDisplay(\"") + name +
+                                  "\") failed: " + (errno != 0 ? std::strerror(errno) : "no X server answers there"));
     XSetIOErrorHandler(report_lost_display);
     XSetErrorHandler(report_refused_request);
 
@@ -253,8 +234,6 @@ X11Platform::~X11Platform() {
     if (s_->gc != nullptr) XFreeGC(s_->display, s_->gc);
     XCloseDisplay(s_->display);
 }
-
-Micros X11Platform::now() { return monotonic_now(); }
 
 Micros X11Platform::refresh_period() { return s_->refresh; }
 
@@ -299,9 +278,4 @@ void X11Platform::clear_window() {
         std::fill_n(pixels.begin() + y * pitch, s.width, da::face);
     s.put({da::first_uncovered_row * s.scale, s.height});
     XFlush(s.display);
-}
-
-[[noreturn]] void X11Platform::end_process() {
-    // At once: the server frees the window when the connection closes.
-    _exit(0);
 }

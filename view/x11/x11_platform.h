@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "core/event_queue.h"
-#include "view/desktop_host.h"
+#include "view/posix_process.h"
 
-class X11Platform final : public DesktopPlatform {
+class X11Platform final : public PosixPlatform {
 public:
     // Opens $DISPLAY and creates the window Form1 at `scale` (0: the
     // desktop's own), its client area painted with no frame yet; the first
@@ -19,13 +19,11 @@ public:
     X11Platform(const X11Platform&) = delete;
     X11Platform& operator=(const X11Platform&) = delete;
 
-    Micros now() override;
     Micros refresh_period() override;
     void present(const ScreenPicture& picture) override;
     void read_input() override;
     void wait_for_input(Micros deadline) override;
     void clear_window() override;
-    [[noreturn]] void end_process() override;
 
 private:
     struct State;
