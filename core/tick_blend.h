@@ -70,7 +70,7 @@ public:
     };
 
 private:
-    // Returns whether any level changed.
+    // Returns whether any level changed (always, when no level was held).
     bool blend(const FrameTable& frames, std::uint64_t total);
     void paint_still_parts(std::span<const Weighted> blended);
 
