@@ -653,7 +653,9 @@ def case_hidden_page(s):
     later, seconds = s.counts(), time.monotonic() - at
     ran = later["ticks"] - shown["ticks"]
     print("%.0f ticks a second before; none in 2 s hidden; %d in %.2f s shown again" % (rate, ran, seconds))
-    check(later["frames"] > shown["frames"], "drawing did not resume")
+    # The loop's presents, not animation frames: the blur of full speed,
+    # once settled, is the same at every refresh and asks for none.
+    check(later["presents"] > shown["presents"], "presenting did not resume")
     check(ran < rate * (seconds + 0.3), "a burst on coming back: %d ticks in %.2f s at %.0f a second"
           % (ran, seconds, rate))
 
