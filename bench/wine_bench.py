@@ -32,6 +32,7 @@ ARGS.add_argument("build")
 ARGS.add_argument("records")
 ARGS.add_argument("--seconds", type=float, default=10, help="each span; the one-second pace gets twice this")
 ARGS.add_argument("--starts", type=int, default=21, help="starts of each program, for the first picture")
+ARGS.add_argument("--starts-only", action="store_true", help="time the first pictures only, not the paces")
 OPT = ARGS.parse_args()
 
 PROGRAM = os.path.join(OPT.build, "quilmorant.exe")
@@ -100,7 +101,8 @@ def time_to_picture(s, exe, caption, shows):
                 if shows(wt.Screenshot(data)):
                     return time.monotonic() - start
             except wt.Failure:  # not mapped yet, or a window Wine has not finished making
-                pass
+                # Or one Wine has replaced meanwhile: looked for again.
+                window = None
         raise wt.Failure("no picture from %s in 30 s" % exe)
     finally:
         program.kill()
@@ -164,6 +166,9 @@ def main():
             starts["quilmorant.exe"].append(time_to_picture(s, PROGRAM, "^Quilmorant In 3Lifts", a_frame))
             starts["reference"].append(time_to_picture(s, REFERENCE, "^Reference window$", stripes))
 
+        if OPT.starts_only:
+            report(starts, [])
+            return
         path = os.path.join(scratch, "counters")
         s.env["QUILMORANT_COUNTERS"] = "Z:" + path.replace("/", "\\")
         s.start()
@@ -205,6 +210,8 @@ def report(starts, results):
     print("%-26s %13.0f ms %13.0f ms   (%d starts of each, taken in turn)" % (
         "first picture, slowest", max(starts["quilmorant.exe"]) * 1000, max(starts["reference"]) * 1000,
         len(starts["reference"])))
+    if not results:
+        return
     print()
     print("%-11s %9s %12s %12s %8s %9s %9s %11s %6s" % (
         "pace", "pause", "asked /s", "measured /s", "error", "presents", "program", "wineserver", "Xvfb"))

@@ -52,9 +52,10 @@ class WineSession(wt.Session):
     methods for its cases."""
 
     def __init__(self, args, screen="1024x768x24", dpi=96, double_click_ms=500):
-        super().__init__(args, screen=screen, window_manager=True)
+        # Set first: close() reads them, also when the X session fails to start.
         self.logs = tempfile.mkdtemp(prefix="wine-test-")
         self.server = None
+        super().__init__(args, screen=screen, window_manager=True)
         try:
             self.env = wine_environment(self.env, args.prefix)
             self.start_wineserver()
