@@ -97,6 +97,7 @@ struct Win32Platform::State {
 
     void register_class();
     void create_window();
+    bool client_area_fits() const;
     void take_scale(int new_scale);
     SIZE window_size() const;
     void show();
@@ -126,21 +127,37 @@ void Win32Platform::State::register_class() {
 }
 
 void Win32Platform::State::create_window() {
-    // Where the system places it, at a size fixed as soon as the density of
-    // its monitor is known.
+    // Made at its size for the system's density, where the system places
+    // it: the first picture then waits for no resize. WM_GETMINMAXINFO
+    // answers with that size while it is made, or the system's smallest
+    // window with a caption would widen it at 1x on a dense desktop.
+    dpi = GetDpiForSystem();
+    take_scale(fixed_scale > 0 ? fixed_scale : scale_for_dpi(dpi));
+    const SIZE made = window_size();
     window = CreateWindowExW(extended_style, class_name, utf16(window_identity::caption).c_str(), style, CW_USEDEFAULT,
-                             CW_USEDEFAULT, da::client_width, da::client_height, nullptr, nullptr, instance, this);
+                             CW_USEDEFAULT, made.cx, made.cy, nullptr, nullptr, instance, this);
     if (window == nullptr) throw win32_call_failed("CreateWindowExW");
     throw_failure();
     dc = GetDC(window);
     if (dc == nullptr) throw win32_call_failed("GetDC");
-    dpi = GetDpiForWindow(window);
-    take_scale(fixed_scale > 0 ? fixed_scale : scale_for_dpi(dpi));
-    const SIZE size = window_size();
-    if (!SetWindowPos(window, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE))
-        throw win32_call_failed("SetWindowPos");
-    throw_failure();
-    measure_refresh();
+    // Placed on a monitor of another density, or given another size than
+    // asked: sized again for the monitor it is on.
+    const unsigned window_dpi = GetDpiForWindow(window);
+    if (window_dpi != dpi || !client_area_fits()) {
+        dpi = window_dpi;
+        const int new_scale = fixed_scale > 0 ? fixed_scale : scale_for_dpi(dpi);
+        if (new_scale != scale) take_scale(new_scale);
+        const SIZE size = window_size();
+        if (!SetWindowPos(window, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE))
+            throw win32_call_failed("SetWindowPos");
+        throw_failure();
+    }
+}
+
+bool Win32Platform::State::client_area_fits() const {
+    RECT client{};
+    if (!GetClientRect(window, &client)) throw win32_call_failed("GetClientRect");
+    return client.right - client.left == width && client.bottom - client.top == height;
 }
 
 void Win32Platform::State::take_scale(int new_scale) {
@@ -265,7 +282,7 @@ LRESULT Win32Platform::State::handle(UINT message, WPARAM wparam, LPARAM lparam)
         case WM_DPICHANGED: follow_dpi(LOWORD(wparam), *reinterpret_cast<const RECT*>(lparam)); return 0;
         case WM_DISPLAYCHANGE: measure_refresh(); break;
         case WM_WINDOWPOSCHANGED:
-            if (MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST) != monitor) measure_refresh();
+            if (monitor != nullptr && MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST) != monitor) measure_refresh();
             break;
         default: break;
     }
@@ -317,7 +334,12 @@ Micros Win32Platform::now() {
     return counter.QuadPart / per_second * 1'000'000 + counter.QuadPart % per_second * 1'000'000 / per_second;
 }
 
-Micros Win32Platform::refresh_period() { return s_->refresh; }
+Micros Win32Platform::refresh_period() {
+    // First asked once frame 0 is out: the system's display settings are
+    // not read before the first picture.
+    if (s_->monitor == nullptr) s_->measure_refresh();
+    return s_->refresh;
+}
 
 void Win32Platform::present(const ScreenPicture& picture) {
     State& s = *s_;
