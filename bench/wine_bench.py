@@ -205,6 +205,10 @@ def report(starts, results):
         ours, ref = pick(starts["quilmorant.exe"]), pick(starts["reference"])
         print("%-26s %13.0f ms %13.0f ms   (%+.0f %%; target +20 %% at most)" % (
             "first picture, " + what, ours * 1000, ref * 1000, (ours / ref - 1) * 100))
+    # Each start beside the reference's taken right after it: the load that
+    # drifts over a run weighs on both alike.
+    paired = statistics.median(ours / ref for ours, ref in zip(starts["quilmorant.exe"], starts["reference"]))
+    print("%-26s %16s %16s   (%+.0f %%)" % ("first picture, paired", "", "", (paired - 1) * 100))
     print("%-26s %s" % ("starts, quilmorant.exe", " ".join("%.0f" % (t * 1000) for t in sorted(starts["quilmorant.exe"]))))
     print("%-26s %s" % ("starts, bare window", " ".join("%.0f" % (t * 1000) for t in sorted(starts["reference"]))))
     print("%-26s %13.0f ms %13.0f ms   (%d starts of each, taken in turn)" % (
