@@ -10,7 +10,7 @@ keeps under QUILMORANT_COUNTERS) against the pace its pause asks for, the
 presents a second, and the processor time of the program, of the wineserver
 and of the X server.
 
-  wine_bench.py BUILD_WINDOWS_DIR RECORDS_DIR [--seconds S] [--starts N]
+  wine_bench.py BUILD_WINDOWS_DIR RECORDS_DIR [--seconds S] [--starts N] [--starts-only]
 """
 
 import argparse
