@@ -151,11 +151,20 @@ class Session:
                                  capture_output=True, text=True).stdout
             return "=" in out
         wait_for(managing, 10, "openbox to manage the screen")
-        # A request only the loop answers: to the second desktop and back.
+        # A request only the loop answers: to the second desktop and back,
+        # asked again every half second (one that comes in the middle of
+        # openbox's start-up can go unanswered; asking twice does no harm).
         for desktop in (1, 0):
-            self.xdotool("set_desktop", desktop)
-            wait_for(lambda: self.x("xprop", "-root", "_NET_CURRENT_DESKTOP").split("=")[-1].strip() == str(desktop),
-                     10, "openbox to show desktop %d" % desktop)
+            asked = [0.0]
+
+            def shows_desktop():
+                if self.x("xprop", "-root", "_NET_CURRENT_DESKTOP").split("=")[-1].strip() == str(desktop):
+                    return True
+                if time.monotonic() - asked[0] > 0.5:
+                    self.xdotool("set_desktop", desktop)
+                    asked[0] = time.monotonic()
+                return False
+            wait_for(shows_desktop, 10, "openbox to show desktop %d" % desktop)
 
     def merge_resources(self, text):
         """What a desktop session does at log-in: resources into the root
