@@ -9,6 +9,7 @@
 #include <cmath>
 #include <exception>
 #include <string_view>
+#include <type_traits>
 
 #include "frames/image_holders.h"
 #include "frames/stored_records.h"
@@ -73,64 +74,66 @@ void step_for_input() {
     if (!page->queue.empty()) step();
 }
 
+// Each entry runs its body through one of these: what the core throws (a
+// fatal error) stops the page with the error's message, and the entry gives
+// what it gives when the page no longer runs. Only the entries are built to
+// catch exceptions, so these are always inlined into them.
+template <typename Body>
+[[gnu::always_inline]] inline auto caught(Body body) {
+    using Result = std::invoke_result_t<Body&>;
+    try {
+        return body();
+    } catch (const std::exception& e) {
+        fail(e.what());
+        return Result();
+    }
+}
+
+template <typename Body>
+[[gnu::always_inline]] inline auto guarded(Body body) {
+    using Result = std::invoke_result_t<Body&>;
+    if (!running()) return Result();
+    return caught(body);
+}
+
 }  // namespace
 
-// Each entry catches what the core throws (a fatal error), so that the page
-// can say it: these are the only functions built to catch exceptions.
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE void web_start(int scale, int hidden) {
-    try {
+    caught([&] {
         page = new Page;
         page->hidden = hidden != 0;
         page->platform.set_scale(scale);
         page->form.activate();
         if (page->form.ended()) return;
         step();
-    } catch (const std::exception& e) {
-        fail(e.what());
-    }
+    });
 }
 
 EMSCRIPTEN_KEEPALIVE void web_timer() {
-    if (!running()) return;
-    try {
+    guarded([] {
         page->timer_at = never;
         step();
-    } catch (const std::exception& e) {
-        fail(e.what());
-    }
+    });
 }
 
 EMSCRIPTEN_KEEPALIVE void web_frame() {
-    if (!running()) return;
-    try {
-        page->platform.frame();
-    } catch (const std::exception& e) {
-        fail(e.what());
-    }
+    guarded([] { page->platform.frame(); });
 }
 
 EMSCRIPTEN_KEEPALIVE void web_visibility(int hidden) {
-    if (!running()) return;
-    try {
+    guarded([&] {
         page->hidden = hidden != 0;
         if (page->hidden)
             cancel_timer();
         else
             step();
-    } catch (const std::exception& e) {
-        fail(e.what());
-    }
+    });
 }
 
 EMSCRIPTEN_KEEPALIVE void web_set_scale(int scale) {
-    if (!running()) return;
-    try {
-        page->platform.set_scale(scale);
-    } catch (const std::exception& e) {
-        fail(e.what());
-    }
+    guarded([&] { page->platform.set_scale(scale); });
 }
 
 EMSCRIPTEN_KEEPALIVE void web_set_refresh(double period_ms) {
@@ -146,35 +149,26 @@ EMSCRIPTEN_KEEPALIVE const LoopCounters* web_loop_counters() {
 
 // Whether the page cancels the browser's own use of the key.
 EMSCRIPTEN_KEEPALIVE int web_key_down() {
-    if (!running()) return 0;
-    try {
+    return guarded([] {
         const bool taken = web_input::key_down(std::string_view(key_name), page->queue);
         step_for_input();
         return taken;
-    } catch (const std::exception& e) {
-        fail(e.what());
-        return 0;
-    }
+    });
 }
 
 EMSCRIPTEN_KEEPALIVE int web_key_press(unsigned char_code) {
-    if (!running()) return 0;
-    try {
+    return guarded([&] {
         const bool taken = web_input::key_press(char_code, page->queue);
         step_for_input();
         return taken;
-    } catch (const std::exception& e) {
-        fail(e.what());
-        return 0;
-    }
+    });
 }
 
 // `what`: 0 over, 1 move, 2 down, 3 up, 4 cancel; `type`: 0 mouse, 1 pen,
 // 2 touch. Returns whether the page captures the pointer.
 EMSCRIPTEN_KEEPALIVE int web_pointer(int what, int type, int primary, int button, int buttons, double x, double y,
                                      double time_ms) {
-    if (!running()) return 0;
-    try {
+    return guarded([&] {
         const web_input::PointerSample p{static_cast<web_input::PointerSample::Type>(type),
                                          primary != 0,
                                          button,
@@ -192,10 +186,7 @@ EMSCRIPTEN_KEEPALIVE int web_pointer(int what, int type, int primary, int button
         }
         step_for_input();
         return capture;
-    } catch (const std::exception& e) {
-        fail(e.what());
-        return 0;
-    }
+    });
 }
 
 }  // extern "C"
