@@ -453,22 +453,7 @@ def case_pointer_pace(s):
 
 def case_mouse_drive(s):
     s.start()
-    wt.right_after_a_tick(s)
-    s.move(*wt.FAST_FRAMES)
-    wt.changes(s, 2, 10)
-    s.key("plus")
-    s.click(75, 100)  # mouse-drive on; still running
-    s.move(75, 101)  # the first move only stops the run
-    wt.settled_slot(s)
-    at = wt.stable_slot(s, 1.0)
-    for x, y, delta in [(75, 102, 1), (75, 103, 1), (75, 101, -1), (90, 101, 1)]:
-        s.move(x, y)
-        at = wt.phase_plus(at, delta)
-        wt.wait_for_slot(s, at)
-    sent = time.monotonic()
-    s.click(90, 101)  # mouse-drive off: forward running comes back, at 80 ms a frame
-    print("forward running after the click from %d (seconds, slot): %s"
-          % (at, wt.run_forward(s, at, sent, wt.resumed_run_phases, 5)))
+    wt.mouse_drive(s, s.click, first_move=wt.FAST_FRAMES)
 
 
 def case_pointer_outside_area(s):
@@ -537,12 +522,7 @@ def nothing_runs_after_the_end(s):
 
 
 def timed_end(s, action, what):
-    wait_for(lambda: s.slot() is not None, 5, "a frame")
-    time.sleep(0.3)  # into the middle of a one-second pause
-    start = time.monotonic()
-    action()
-    check(s.ended(5), "%s did not end the program" % what)
-    took = (time.monotonic() - start) * 1000
+    took = wt.time_the_end(s, action, what)
     print("%s ended the program in %.0f ms: %r" % (what, took, s.status()))
     nothing_runs_after_the_end(s)
     return took
@@ -550,14 +530,12 @@ def timed_end(s, action, what):
 
 def case_esc_ends(s):
     s.start()
-    took = timed_end(s, lambda: s.key("Escape"), "Esc")
-    check(took < 500, "Esc took %.0f ms at the start-up pace" % took)
+    wt.esc_ends(s, timed_end)
 
 
 def case_double_click_ends(s):
     s.start()
-    s.move(75, 100)
-    timed_end(s, lambda: s.click(75, 100, count=2), "a double-click")
+    wt.double_click_ends(s, timed_end, lambda: s.click(75, 100, count=2))
 
 
 def case_device_pixel_ratio_2(s):

@@ -328,22 +328,7 @@ def case_full_speed_blur(s):
 
 def case_mouse_drive(s):
     s.start()
-    wt.right_after_a_tick(s)
-    s.move(75, 100)
-    wt.changes(s, 2, 10)
-    s.key("plus")
-    s.click()  # mouse-drive on; still running
-    s.move(75, 101)  # the first move only stops the run
-    wt.settled_slot(s)
-    at = wt.stable_slot(s, 1.0)
-    for x, y, delta in [(75, 102, 1), (75, 103, 1), (75, 101, -1), (90, 101, 1)]:
-        s.move(x, y)
-        at = wt.phase_plus(at, delta)
-        wt.wait_for_slot(s, at)
-    sent = time.monotonic()
-    s.click()  # mouse-drive off: forward running comes back, at 80 ms a frame
-    print("forward running after the click from %d (seconds, slot): %s"
-          % (at, wt.run_forward(s, at, sent, wt.resumed_run_phases, 5)))
+    wt.mouse_drive(s, lambda x, y: s.click())
 
 
 def case_opens_under_pointer(s):
@@ -376,11 +361,9 @@ def case_pointer_enters(s):
 
 def case_double_click_then_esc(s):
     s.start()
-    s.move(75, 100)
-    wt.timed_exit(s, lambda: s.click(2), "a double-click")
+    wt.double_click_ends(s, wt.timed_exit, lambda: s.click(2))
     s.start()
-    took = wt.timed_exit(s, lambda: s.key("Escape"), "Esc")
-    check(took < 500, "Esc took %.0f ms at the start-up pace" % took)
+    wt.esc_ends(s, wt.timed_exit)
 
 
 def case_close_request_ends(s):

@@ -672,14 +672,16 @@ def case_other_keys_do_nothing(s):
     wait_for_slot(s, phase_plus(at, 1))
 
 
-def case_mouse_drive(s):
-    s.start()
-    s.focus()
+def mouse_drive(s, click, first_move=(75, 100)):
+    """Mouse-drive mode on the running program: moves step it, the second
+    click gives forward running back. `click(x, y)` is one click with the
+    pointer at (x, y), the harness's way; `first_move` is the pointer's first
+    point, which sets the pace."""
     right_after_a_tick(s)  # loading is over: what start-up sets stays set
-    s.move(75, 100)  # the pace from the pointer: fast, after this pause
+    s.move(*first_move)  # the pace from the pointer: fast, after this pause
     changes(s, 2, 10)
     s.key("plus")
-    s.xdotool("click", 1)  # mouse-drive on; still running
+    click(75, 100)  # mouse-drive on; still running
     s.move(75, 101)  # the first move only stops the run
     settled_slot(s)
     at = stable_slot(s, 1.0)
@@ -688,9 +690,15 @@ def case_mouse_drive(s):
         at = phase_plus(at, delta)
         wait_for_slot(s, at)
     sent = time.monotonic()
-    s.xdotool("click", 1)  # mouse-drive off: forward running comes back, at 80 ms a frame
+    click(x, y)  # mouse-drive off: forward running comes back, at 80 ms a frame
     print("forward running after the click from %d (seconds, slot): %s"
           % (at, run_forward(s, at, sent, resumed_run_phases, 5)))
+
+
+def case_mouse_drive(s):
+    s.start()
+    s.focus()
+    mouse_drive(s, lambda x, y: s.click())
 
 
 def resumed_run_phases(seconds):
@@ -835,13 +843,21 @@ def case_pointer_enters(s):
     enter_from_below_steps_back(s)
 
 
-def timed_exit(s, action, what):
+def time_the_end(s, action, what):
+    """The milliseconds from `action`, in the middle of a pause, to the
+    program's end."""
     wait_for(lambda: s.slot() is not None, 5, "a frame")
     time.sleep(0.3)  # into the middle of a one-second pause
     start = time.monotonic()
     action()
     check(s.ended(5), "%s did not end the program" % what)
-    took = (time.monotonic() - start) * 1000
+    return (time.monotonic() - start) * 1000
+
+
+def timed_exit(s, action, what):
+    """time_the_end, for a program that exits cleanly: status 0, nothing on
+    stderr."""
+    took = time_the_end(s, action, what)
     err = s.program.stderr.read().decode()
     print("%s ended the program in %.0f ms, status %d" % (what, took, s.program.returncode))
     check(s.program.returncode == 0, "status %d, stderr %r" % (s.program.returncode, err))
@@ -849,17 +865,33 @@ def timed_exit(s, action, what):
     return took
 
 
+def esc_ends(s, timed_end):
+    """Esc ends the program well within a pause of start-up's pace.
+    `timed_end(s, action, what)` is the harness's time_the_end with its own
+    checks of the end."""
+    took = timed_end(s, lambda: s.key("Escape"), "Esc")
+    check(took < 500, "Esc took %.0f ms at the start-up pace" % took)
+
+
+def double_click_ends(s, timed_end, double_click):
+    """`double_click()` over the picture ends the program."""
+    s.move(75, 100)
+    timed_end(s, double_click, "a double-click")
+
+
+def xdotool_double_click(s):
+    s.xdotool("click", "--repeat", 2, "--delay", 80, 1)
+
+
 def case_esc_ends(s):
     s.start()
     s.focus()
-    took = timed_exit(s, lambda: s.key("Escape"), "Esc")
-    check(took < 500, "Esc took %.0f ms at the start-up pace" % took)
+    esc_ends(s, timed_exit)
 
 
 def case_double_click_ends(s):
     s.start()
-    s.move(75, 100)
-    timed_exit(s, lambda: s.xdotool("click", "--repeat", 2, "--delay", 80, 1), "a double-click")
+    double_click_ends(s, timed_exit, lambda: xdotool_double_click(s))
 
 
 def case_close_request_ends(s):

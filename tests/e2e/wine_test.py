@@ -286,15 +286,11 @@ def case_double_click(s):
     s.xdotool("click", "--repeat", 2, "--delay", 400, 1)  # mouse-drive on, and off again
     s.move(75, 110)  # mode off: this sets the pace, it does not step
     check(wt.stable_slot(s, 1.0) == at, "two slow clicks left mouse-drive mode on")
-    s.move(75, 100)
-    wt.timed_exit(s, lambda: s.xdotool("click", "--repeat", 2, "--delay", 80, 1), "a double-click")
+    wt.double_click_ends(s, wt.timed_exit, lambda: wt.xdotool_double_click(s))
 
 
 def case_esc_ends(s):
-    s.start()
-    s.focus()
-    took = wt.timed_exit(s, lambda: s.key("Escape"), "Esc")
-    check(took < 500, "Esc took %.0f ms at the start-up pace" % took)
+    wt.case_esc_ends(s)
 
 
 def case_close_ends(s):
