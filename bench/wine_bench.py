@@ -10,7 +10,13 @@ keeps under QUILMORANT_COUNTERS) against the pace its pause asks for, the
 presents a second, and the processor time of the program, of the wineserver
 and of the X server.
 
-  wine_bench.py BUILD_WINDOWS_DIR RECORDS_DIR [--seconds S] [--starts N] [--starts-only]
+With --idle N it measures only the processor time at one tick a second: N
+spans of the program and N of the reference changing its picture once a
+second with the same pause (win32_reference.exe --tick), taken in turn. What
+the reference costs is what Wine charges for a timed wait and a picture;
+the program's cost beside it is the program's own.
+
+  wine_bench.py BUILD_WINDOWS_DIR RECORDS_DIR [--seconds S] [--starts N] [--starts-only] [--idle N]
 """
 
 import argparse
@@ -33,6 +39,8 @@ ARGS.add_argument("records")
 ARGS.add_argument("--seconds", type=float, default=10, help="each span; the one-second pace gets twice this")
 ARGS.add_argument("--starts", type=int, default=21, help="starts of each program, for the first picture")
 ARGS.add_argument("--starts-only", action="store_true", help="time the first pictures only, not the paces")
+ARGS.add_argument("--idle", type=int, metavar="N",
+                  help="only the processor time at one tick a second, N spans of each beside the ticking reference")
 OPT = ARGS.parse_args()
 
 PROGRAM = os.path.join(OPT.build, "quilmorant.exe")
@@ -150,6 +158,40 @@ def measure(s, counters, seconds):
             "span": span}
 
 
+def idle_spans(s, spans, seconds):
+    """Each program's share of a core, and the wineserver's, over `spans`
+    spans of `seconds` at one tick a second, a start of each in turn."""
+    shares = {"quilmorant.exe": [], "reference": []}
+    for _ in range(spans):
+        for name in shares:
+            if name == "quilmorant.exe":
+                s.start()
+                program = s.program
+            else:
+                program = subprocess.Popen([wine_test.WINE, REFERENCE, "--tick"], env=s.env,
+                                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                           stderr=subprocess.DEVNULL)
+            try:
+                time.sleep(3)  # past the start and the program's loading
+                before = (cpu_seconds(program.pid), cpu_seconds(s.server.pid), time.monotonic())
+                time.sleep(seconds)
+                span = time.monotonic() - before[2]
+                shares[name].append(((cpu_seconds(program.pid) - before[0]) / span * 100,
+                                     (cpu_seconds(s.server.pid) - before[1]) / span * 100))
+                print("%-15s %8.3f %% program %8.3f %% wineserver" % ((name,) + shares[name][-1]), flush=True)
+            finally:
+                program.kill()
+                program.wait()
+    print()
+    print("one tick a second, %d spans of %.0f s each; load %s" % (
+        spans, seconds, " ".join(open("/proc/loadavg").read().split()[:3])))
+    for name, rows in shares.items():
+        print("%-15s program median %.3f %% (%.3f .. %.3f), wineserver median %.3f %%" % (
+            name, statistics.median(r[0] for r in rows), min(r[0] for r in rows), max(r[0] for r in rows),
+            statistics.median(r[1] for r in rows)))
+    print("Target: the program under 0.2 % of a core.")
+
+
 def main():
     for exe in (PROGRAM, REFERENCE):
         if not os.path.exists(exe):
@@ -161,6 +203,9 @@ def main():
     s = wine_test.WineSession(args)
     scratch = tempfile.mkdtemp(prefix="wine-bench-")
     try:
+        if OPT.idle:
+            idle_spans(s, OPT.idle, OPT.seconds)
+            return
         starts = {"quilmorant.exe": [], "reference": []}
         for _ in range(OPT.starts):
             starts["quilmorant.exe"].append(time_to_picture(s, PROGRAM, "^Quilmorant In 3Lifts", a_frame))

@@ -4,7 +4,7 @@
 # its pace and processor time at one tick a second, 14.1 ms, 3 ms and full
 # speed (bench/wine_bench.py). Installs what it needs with apt-get if
 # missing, cross-builds in build-windows/; about three minutes.
-#   tools/run-windows-bench.sh [--seconds S] [--starts N] [--starts-only]
+#   tools/run-windows-bench.sh [--seconds S] [--starts N] [--starts-only] [--idle N]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/debian-packages.sh
