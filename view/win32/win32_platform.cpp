@@ -176,10 +176,14 @@ void Win32Platform::State::take_scale(int new_scale) {
 }
 
 // The window whose client area is the drawing's size, with the caption bar
-// and border the system draws at the window's density.
+// and border the system draws at the density it holds for the window. That
+// need not be the density the last WM_DPICHANGED named, which the scale
+// follows: Wine keeps every window at the desktop's, and a frame reckoned
+// for another would leave the client area taller or shorter than drawn.
 SIZE Win32Platform::State::window_size() const {
+    const unsigned held = window != nullptr ? GetDpiForWindow(window) : 0;
     RECT frame{0, 0, width, height};
-    if (!AdjustWindowRectExForDpi(&frame, style, FALSE, extended_style, dpi))
+    if (!AdjustWindowRectExForDpi(&frame, style, FALSE, extended_style, held != 0 ? held : dpi))
         throw win32_call_failed("AdjustWindowRectExForDpi");
     return {frame.right - frame.left, frame.bottom - frame.top};
 }
