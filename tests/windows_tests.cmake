@@ -29,7 +29,7 @@ add_wine_test(wine_prefix prefix 600)
 set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine_prefix)
 set(WINE_CASES
   window start_up_pace step_keys run_keys lift_bounce pointer_pace pointer_enters mouse_drive pointer_outside_area
-  double_click esc_ends close_ends session_end_ends dpi_192 scale_option command_line failure_named
+  double_click esc_ends close_ends session_end_ends dpi_192 dpi_changed scale_option command_line failure_named
   failure_without_stderr counter_file installer)
 foreach(case IN LISTS WINE_CASES)
   add_wine_test(wine_${case} ${case} 180)

@@ -1,10 +1,13 @@
 // What the Windows end-to-end tests ask of the program's window from inside
 // Wine, where X tools cannot see: its caption as the system holds it, its
-// styles, its client area, its density and whether it is in front; and a
-// WM_CLOSE, as the taskbar sends one.
+// styles, its client area, its density and whether it is in front; a
+// WM_CLOSE, as the taskbar sends one; and a WM_DPICHANGED, as Windows sends
+// one when the window moves to a monitor of another density (Wine never does).
 //
 //   win32_probe window     prints one "name value" line each
 //   win32_probe close      posts WM_CLOSE to the window
+//   win32_probe dpi N      sends WM_DPICHANGED for N dots an inch, suggesting
+//                          the window's own top-left
 //   win32_probe message N  prints FormatMessage's text for error N, in UTF-8
 //   win32_probe box        prints the text of the program's message box, in
 //                          UTF-8, and presses its OK
@@ -16,6 +19,11 @@
 #include <cstring>
 
 namespace {
+
+int fail(const char* call) {
+    std::fprintf(stderr, "win32_probe: %s failed (error %lu)\n", call, GetLastError());
+    return 1;
+}
 
 HWND find_window() {
     // Its class, with whatever caption: the caption is what is checked.
@@ -39,6 +47,30 @@ void print_window(HWND window) {
                 static_cast<int>(GetAwarenessFromDpiAwarenessContext(GetWindowDpiAwarenessContext(window))));
     std::printf("foreground %d\n", GetForegroundWindow() == window ? 1 : 0);
     std::printf("system_menu %d\n", GetSystemMenu(window, FALSE) != nullptr ? 1 : 0);
+}
+
+// Wine hands this message's lParam to another process as the bare number,
+// not a copy of the RECT it points at (tried: the window saw the sender's
+// stack address, and whatever its own stack held there). So the RECT is put
+// in the program's own memory, and freed once the program has answered.
+int send_dpi_changed(HWND window, unsigned dpi) {
+    RECT suggested{};
+    if (!GetWindowRect(window, &suggested)) return fail("GetWindowRect");
+    DWORD process_id = 0;
+    GetWindowThreadProcessId(window, &process_id);
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, process_id);
+    if (process == nullptr) return fail("OpenProcess");
+    void* there = VirtualAllocEx(process, nullptr, sizeof suggested, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    if (there == nullptr) return fail("VirtualAllocEx");
+    if (!WriteProcessMemory(process, there, &suggested, sizeof suggested, nullptr)) return fail("WriteProcessMemory");
+    DWORD_PTR answer = 0;
+    if (SendMessageTimeoutW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(there),
+                            SMTO_ABORTIFHUNG, 10000, &answer) == 0)
+        // Left allocated: the program may still read it.
+        return fail("SendMessageTimeoutW");
+    VirtualFreeEx(process, there, 0, MEM_RELEASE);
+    CloseHandle(process);
+    return 0;
 }
 
 }  // namespace
@@ -75,8 +107,9 @@ int main(int argc, char** argv) {
     SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
     if (argc == 3 && std::strcmp(argv[1], "message") == 0) return print_message(std::strtoul(argv[2], nullptr, 10));
     if (argc == 2 && std::strcmp(argv[1], "box") == 0) return print_message_box();
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: win32_probe window|close|message N|box\n");
+    const bool dpi = argc == 3 && std::strcmp(argv[1], "dpi") == 0;
+    if (argc != 2 && !dpi) {
+        std::fprintf(stderr, "usage: win32_probe window|close|dpi N|message N|box\n");
         return 2;
     }
     HWND window = find_window();
@@ -88,6 +121,7 @@ int main(int argc, char** argv) {
         print_window(window);
         return 0;
     }
+    if (dpi) return send_dpi_changed(window, static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10)));
     if (std::strcmp(argv[1], "close") == 0) return PostMessageW(window, WM_CLOSE, 0, 0) ? 0 : 1;
     std::fprintf(stderr, "win32_probe: unknown command %s\n", argv[1]);
     return 2;

@@ -330,6 +330,47 @@ def case_dpi_192(s):
     check(0.75 < rates[2] / rates[1] < 1.33, "the same point gave different paces: %s" % rates)
 
 
+# Moves to monitors of other densities, as WM_DPICHANGED tells them (Wine
+# sends none itself: the probe does): the arguments the program starts
+# with, at which scale, then each density sent and the scale it must take.
+DPI_MOVES = (
+    ([], 1, ((192, 2), (96, 1), (144, 2))),  # 1.5 rounds up
+    (["--scale", "1"], 1, ((192, 1),)),
+)
+
+
+def case_dpi_changed(s):
+    """Each move: the client area the drawing's size at the new scale, at
+    the same place, crisp, and the animation going on from where it was at
+    one phase a second; then the pointer's pace the same at the same picture
+    point as at scale 1."""
+    for arguments, start_scale, moves in DPI_MOVES:
+        s.start(*arguments, scale=start_scale)
+        for dpi, scale in moves:
+            before, at, sent = s.client_geometry(), wait_for(lambda: s.slot(), 5, "a frame"), time.monotonic()
+            s.wine(s.args.probe, "dpi", str(dpi))
+            s.scale, s.origin = scale, None
+            # Where it was, plus a phase for each tick since (the probe's
+            # start under Wine takes a while).
+            now, ticks = wait_for(lambda: s.slot(), 5, "a frame"), int(time.monotonic() - sent) + 1
+            check(now in [wt.phase_plus(at, n) for n in range(ticks + 1)],
+                  "slot %d before the move, %d after it, %d ticks at most between" % (at, now, ticks))
+            after = s.client_geometry()
+            check((after["x"], after["y"]) == (before["x"], before["y"]),
+                  "moved from (%d, %d) to (%d, %d) at %d dpi" % (before["x"], before["y"], after["x"], after["y"], dpi))
+            wt.check_drawn_at(s, scale)
+            inside = s.probe()
+            check(inside["client"] == "%dx%d" % (WIDTH * scale, HEIGHT * scale),
+                  "from inside at %d dpi: %r" % (dpi, inside))
+            first = wait_for(lambda: s.slot(), 5, "a frame")
+            wt.one_frame_a_second(s, first, time.monotonic())
+        rate = wt.pace_at_picture_point(s, 140, 340)
+        print("%s: %.1f ticks a second at picture point (140, 340) at scale %d, %.1f expected"
+              % (" ".join(arguments) or "no arguments", rate, scale, expected_rate(140, 340)))
+        check(0.75 < rate / expected_rate(140, 340) < 1.33, "pace %.1f at picture point (140, 340)" % rate)
+        s.stop()
+
+
 def case_scale_option(s):
     s.start("--scale", "2", scale=2)
     wt.check_drawn_at(s, 2)
