@@ -585,11 +585,14 @@ def case_start_up_pace(s):
 def one_frame_a_second(s, first, first_back):
     """Watches the animation step forward from `first`, seen on the screen at
     `first_back`, and checks that it steps once a second. A change of the
-    picture is only known to lie between two screenshots, so each gap
-    between changes is a span, and every span must allow 0.8 to 1.4 s; so
-    must the span of the mean gap, which narrows with every change seen,
-    until it is known to 0.2 s: slow screenshots only make the case watch
-    longer. Returns the slots seen after `first`."""
+    picture is only known to lie between two screenshots, and the case
+    watches until the mean gap between changes is known to 0.2 s: slow
+    screenshots only make it watch longer. The changes must then fit one
+    schedule of a change a second, none before its place on it and none more
+    than 0.4 s after. Load makes a tick late, never early, and the loop keeps
+    its schedule after a late tick, so the gap after one is short: a gap's
+    own length is no measure, its place on the schedule is. Returns the
+    slots seen after `first`."""
     seen, spans, last, after, mean = [], [], first, first_back, (0.0, float("inf"))
     while len(spans) < 4 or mean[1] - mean[0] > 0.2:  # three gaps at least
         check(len(seen) < 16, "too slow screenshots to time the frames: changes within %s" % spans)
@@ -609,9 +612,17 @@ def one_frame_a_second(s, first, first_back):
     gaps = [(b[0] - a[1], b[1] - a[0]) for a, b in zip(spans, spans[1:])]
     print("slots %s, gaps between frames %s s, the mean %.3f..%.3f s"
           % ([first] + seen, ["%.3f..%.3f" % g for g in gaps], mean[0], mean[1]))
-    check(all(high > 0.8 and low < 1.4 for low, high in gaps + [mean]), "about one frame a second: %s, the mean %s"
-          % (gaps, mean))
+    check(fits_one_a_second(spans, 0.4), "not one frame a second: %s, the mean %s" % (gaps, mean))
     return seen
+
+
+def fits_one_a_second(spans, late):
+    """Whether changes known to lie in `spans` (after, seen) can each lie on
+    or up to `late` seconds after its place on one schedule of a change a
+    second: some origin o with o + i <= change i <= o + i + late."""
+    earliest_origin = max(after - i for i, (after, _) in enumerate(spans)) - late
+    latest_origin = min(seen - i for i, (_, seen) in enumerate(spans))
+    return earliest_origin <= latest_origin
 
 
 def process_cpu(pid):
