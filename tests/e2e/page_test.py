@@ -273,11 +273,15 @@ def pace_taken(s):
 
 
 def ticks_per_second(s, seconds):
-    """The loop's own tick rate over `seconds`."""
-    first, start = s.counts()["ticks"], time.monotonic()
+    """The loop's own tick rate over `seconds`, timed by the page's clock read
+    with each count: the round trip to the page, which load stretches by a
+    tenth of a second now and then, stays out of the span."""
+    def count_and_time():
+        return s.js("[quilmorant.counts().ticks, performance.now()]")
+    first, start = count_and_time()
     time.sleep(seconds)
-    last, end = s.counts()["ticks"], time.monotonic()
-    return (last - first) / (end - start)
+    last, end = count_and_time()
+    return (last - first) / ((end - start) / 1000)
 
 
 # ---- The cases ----------------------------------------------------------------
